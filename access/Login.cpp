@@ -1,6 +1,6 @@
 #include "access/Login.h"
 
-#include "access/FormLook.h"
+#include "ui/FormLook.h"
 #include "store/TableScope.h"
 #include "ui/Messages.h"
 
@@ -57,7 +57,7 @@ TForm6::TForm6(const QString &appDirectory, QWidget *parent)
     : QDialog(parent), m_appDirectory(appDirectory)
 {
     setWindowTitle(QStringLiteral("登录"));
-    access::setDialogFrame(this, 565, 227, 211, 249);
+    ui::setDialogFrame(this, 565, 227, 211, 249);
 
     Label1 = new QLabel(QStringLiteral("用户名"), this);
     Label1->setGeometry(32, 30, 49, 13);
@@ -67,7 +67,7 @@ TForm6::TForm6(const QString &appDirectory, QWidget *parent)
     Label2->setGeometry(32, 79, 33, 13);
     Edit2 = new QLineEdit(this);
     Edit2->setGeometry(32, 100, 145, 21);
-    access::setPasswordEcho(Edit2);
+    ui::setPasswordEcho(Edit2);
     Edit2->installEventFilter(this);
     CheckBox1 = new QCheckBox(QStringLiteral("记住用户名和密码"), this);
     CheckBox1->setGeometry(32, 136, 145, 25);

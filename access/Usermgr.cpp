@@ -1,6 +1,6 @@
 #include "access/Usermgr.h"
 
-#include "access/FormLook.h"
+#include "ui/FormLook.h"
 #include "ui/Messages.h"
 
 #include <QCloseEvent>
@@ -33,11 +33,11 @@ TForm4::TForm4(const QString &appDirectory, QWidget *parent)
     : QDialog(parent), m_appDirectory(appDirectory)
 {
     setWindowTitle(QStringLiteral("用户权限管理"));
-    access::setDialogFrame(this, 214, 125, 374, 370);
+    ui::setDialogFrame(this, 214, 125, 374, 370);
 
     Label1 = new QLabel(QStringLiteral("用户列表"), this);
     Label1->setGeometry(24, 16, 57, 13);
-    access::setHighlightText(Label1);
+    ui::setHighlightText(Label1);
     ListBox1 = new QListWidget(this);
     ListBox1->setGeometry(24, 32, 145, 233);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -45,16 +45,16 @@ TForm4::TForm4(const QString &appDirectory, QWidget *parent)
     Label2->setGeometry(200, 35, 41, 13);
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(255, 29, 89, 21);
-    access::setByteLimit(Edit1, 10);
+    ui::setByteLimit(Edit1, 10);
     Label3 = new QLabel(QStringLiteral("密    码"), this);
     Label3->setGeometry(202, 63, 39, 13);
     Edit2 = new QLineEdit(this);
     Edit2->setGeometry(256, 58, 89, 21);
-    access::setByteLimit(Edit2, 8);
-    access::setPasswordEcho(Edit2);
+    ui::setByteLimit(Edit2, 8);
+    ui::setPasswordEcho(Edit2);
     GroupBox1 = new QGroupBox(QStringLiteral("权限设置"), this);
     GroupBox1->setGeometry(200, 88, 146, 177);
-    access::setHighlightText(GroupBox1);
+    ui::setHighlightText(GroupBox1);
     RadioButton1 = new QRadioButton(QStringLiteral("一般操作员"), GroupBox1);
     RadioButton1->setGeometry(24, 41, 89, 25);
     RadioButton1->setChecked(true);

@@ -32,16 +32,26 @@ void createWindows(Windows &w, const QString &programFolder)
     // The login window is on screen from its creation; the main window stays hidden until
     // a login succeeds.
     w.Form6 = new TForm6(folder);
-    w.Form2 = new TForm2(w.Form1);
-    w.Form3 = new TForm3(w.Form1);
-    w.Form4 = new TForm4(folder, w.Form1);
-    w.Form5 = new TForm5(w.Form1);
-    w.Form8 = new TForm8(w.Form1);
-    w.Form7 = new TForm7(w.Form1);
-    w.Form9 = new TForm9(w.Form1);
-    w.Form1->setWindows(w.Form2, w.Form3, w.Form4, w.Form5, w.Form8, w.Form7, w.Form9);
-
     TForm1 *main = w.Form1;
+    w.Form2 = new TForm2(main->Link, main);
+    w.Form3 = new TForm3(main);
+    w.Form4 = new TForm4(folder, main);
+    w.Form5 = new TForm5(main->Link, main);
+    w.Form8 = new TForm8(main);
+    w.Form7 = new TForm7(main);
+    w.Form9 = new TForm9(main);
+
+    // The windows the matrix editor opens.
+    w.Form3->Form7 = w.Form7;
+
+    // The windows the main window opens.
+    main->Form2 = w.Form2;
+    main->Form3 = w.Form3;
+    main->Form4 = w.Form4;
+    main->Form5 = w.Form5;
+    main->Form8 = w.Form8;
+    main->Form9 = w.Form9;
+
     QObject::connect(w.Form6, &TForm6::loggedIn, main, [main](int role) {
         main->UserRole = role;
         main->show();

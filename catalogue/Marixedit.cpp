@@ -1,7 +1,11 @@
 #include "catalogue/Marixedit.h"
 
-TForm3::TForm3(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
+#include "console/Main.h"
+#include "ui/FormLook.h"
+
+TForm3::TForm3(TForm1 *main)
+    : QDialog(main, ui::dialogFlags())
+    , m_main(main)
 {
     setWindowTitle(QString::fromUtf8("矩阵编辑"));
     resize(630, 397);

@@ -2,6 +2,7 @@
 
 #include "core/CrosspointTable.h"
 #include "link/DeviceLink.h"
+#include "store/MatrixRecord.h"
 #include "store/Table.h"
 
 #include <QMainWindow>
@@ -9,6 +10,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -17,29 +19,13 @@ class QTabBar;
 class QToolBar;
 class QToolButton;
 class StringGrid;
-class TForm2;
-class TForm3;
-class TForm4;
-class TForm5;
-class TForm7;
 class TForm8;
 class TForm9;
 
-// The settings of the loaded matrix, as read from its catalogue row.
-struct MatrixRecord
-{
-    QString Name;
-    QString Type;
-    int InNum = 0;
-    int OutNum = 0;
-    bool Audio = false;
-    QString ComType;
-    QString ComNum;
-    QString IP;
-    int Port = 0;
-};
+using store::MatrixRecord;
 
 // The operator console: owns the loaded matrix, its crosspoint table and its device link.
+// One class over several files, one concern each (see the sections below).
 class TForm1 : public QMainWindow, public link::LinkHost
 {
     Q_OBJECT
@@ -49,60 +35,66 @@ public:
     explicit TForm1(const QString &programFolder = QString(), QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // The secondary windows, created by the program entry after this one.
-    void setWindows(TForm2 *form2, TForm3 *form3, TForm4 *form4, TForm5 *form5, TForm8 *form8,
-                    TForm7 *form7, TForm9 *form9);
-
-    // Start-up, show and close.
+    // ---- Main.cpp: start-up, show and close, the role, the windows it opens, link host.
     void FormCreate();
     void FormShow();
     void FormClose();
 
-    // Loading (tab change).
+    void U1Click();  // user manager
+    void N6Click();  // command history
+    void E2Click();  // exit
+    void S1Click();  // serial debug assistant
+    void N9Click();  // network debug assistant
+    void N4Click();  // matrix editor
+    void ToolButton5Click() {}
+
+    void AddHistoryEntry(const QString &matrixName, const QString &command);
+
+    // The windows this one opens; the program entry creates them and hands them over.
+    QDialog *Form2 = nullptr; // serial debug assistant
+    QDialog *Form3 = nullptr; // matrix editor
+    QDialog *Form4 = nullptr; // user manager
+    QDialog *Form5 = nullptr; // network debug assistant
+    TForm8 *Form8 = nullptr;  // preset store dialog
+    TForm9 *Form9 = nullptr;  // command history
+
+    void setPanelText(int panel, const QString &text) override;
+    QString panelText(int panel) const override;
+    void showInfoBox(const QString &text) override;
+
+    // ---- MainLoading.cpp: tabs and loading a matrix.
     void TabControl1Change();
     void DelegateTabControl1Change();
+    // Empties the tabs and adds one per catalogue row in key order, the first one current;
+    // the grid shows only when there is a matrix. Nothing is loaded.
+    void RebuildTabs();
 
-    // Status refresh.
+    // ---- MainRefresh.cpp: reading the matrix's state back.
     bool ParseStatusReply();
     void RefreshStatus(const QString &successMessage, const QString &failureMessage);
     void DelegateButton2Click(QObject *sender, bool afterPresetRecall);
     void Button2Click();
     void RedrawGrid();
+    void deviceUpdate() override;
 
-    // Grid routing.
+    // ---- MainRouting.cpp: layer boxes, grid routing, channel selection bar.
+    void CheckBox3Click();
+    void CheckBox4Click();
+    void CheckBox1Click();
     void StringGrid1SelectCell(int column, int row, bool &allow);
     bool DelegateStringGrid1SelectCell(QObject *sender, int output, int input, bool fromGrid, bool &allow);
     void StringGrid1MouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void StringGrid1MouseWheelDown();
     void StringGrid1MouseWheelUp();
-    void CheckBox3Click();
-    void CheckBox4Click();
-    void CheckBox1Click();
-
-    // Channel selection bar. The key filters answer true for a key that is dropped.
+    // The key filters answer true for a key that is dropped.
     bool ComboBox1KeyPress(QEvent *event);
     bool ComboBox2KeyPress(QEvent *event);
     void Button1Click();
     void DisconnectOutput(int output);
 
-    // Menu items.
-    void U1Click();
-    void N6Click();
-    void E2Click();
-    void S1Click();
-    void N9Click();
+    // ---- MainTimeout.cpp: the reply time-out and About.
     void N8Click();
-    void N4Click();
     void N10Click();
-    void ToolButton5Click() {}
-
-    void AddHistoryEntry(const QString &matrixName, const QString &command);
-
-    // LinkHost
-    void setPanelText(int panel, const QString &text) override;
-    QString panelText(int panel) const override;
-    void showInfoBox(const QString &text) override;
-    void deviceUpdate() override;
 
     // State of the loaded matrix.
     QString AppDirectory;
@@ -152,36 +144,47 @@ public:
     // Status bar panels 0 to 6.
     QLabel *StatusPanels[7];
 
-    TForm2 *Form2 = nullptr;
-    TForm3 *Form3 = nullptr;
-    TForm4 *Form4 = nullptr;
-    TForm5 *Form5 = nullptr;
-    TForm7 *Form7 = nullptr;
-    TForm8 *Form8 = nullptr;
-    TForm9 *Form9 = nullptr;
-
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct RefreshTexts;
+    // Main.cpp
+    void applyUserRole();
+    static void openModal(QDialog *window);
+
+    // MainLayout.cpp
     void buildMenus();
     void buildToolBar();
     QWidget *buildLeftPanel();
     QWidget *buildRoutingArea();
     void buildStatusBar();
-    void applyUserRole();
+
+    // MainLoading.cpp
+    void loadChannelDescriptions(bool &found);
+    void connectAndRead();
+
+    // MainRefresh.cpp
+    struct RefreshTexts;
     void runRefresh(const RefreshTexts &texts);
+
+    // MainRouting.cpp
     core::RouteContext routeContext() const;
     bool isOffline() const;
+    // Sends the disconnect of one crosspoint (unless offline), then clears it. False when the
+    // TCP connection could not be brought up: the box is shown and the cell is left as is.
+    bool disconnectCrosspoint(int output, int input, bool &ok);
     void setCellLabel(int output, int input, core::LayerMask value);
     QString inputDescription(int input) const;
     QString outputDescription(int output) const;
-    void loadChannelDescriptions(bool &found);
-    void connectAndRead();
+
+    // MainPresets.cpp
+    void resetPresetList();
     void applyStatusToPresets(const std::array<int, 33> &presets);
+
+    // MainTimeout.cpp
+    void readStoredTimeout();
 
     QString m_programFolder;
     bool m_shown = false;

@@ -1,7 +1,11 @@
 #include "console/Preset.h"
 
-TForm8::TForm8(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
+#include "console/Main.h"
+#include "ui/FormLook.h"
+
+TForm8::TForm8(TForm1 *main)
+    : QDialog(main, ui::dialogFlags())
+    , m_main(main)
 {
     setWindowTitle(QString::fromUtf8("预置存储"));
     resize(300, 150);

@@ -3,11 +3,10 @@
 #include "core/PlatformError.h"
 #include "link/ClientSocket.h"
 #include "link/MSComm.h"
+#include "link/SerialOpen.h"
+#include "link/Wait.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include <string>
 
 namespace link {
 
@@ -17,26 +16,12 @@ const char *const DeviceLink::Offline = "离线模式";
 
 namespace {
 
-const char *const SerialSettings = "9600,N,8,1  ";
-
 QString linkOkText() { return QStringLiteral("矩阵连接正常!"); }
 QString linkFailedText() { return QStringLiteral("矩阵连接失败!"); }
 
-// "COM3" -> 3: blanks trimmed, the first three characters dropped, leading decimal digits
-// read; no digits give 0. Numbers past the 16-bit port range give -1 (no such port).
-int portNumberFromName(const QString &name)
-{
-    const QString rest = name.trimmed().mid(3);
-    int n = 0;
-    for (const QChar c : rest) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            break;
-        n = n * 10 + (c.unicode() - '0');
-        if (n > 32767)
-            return -1;
-    }
-    return n;
-}
+// An "update" may straddle two reads: this many characters before the new text are
+// searched again.
+constexpr qsizetype UpdateOverlap = 5;
 
 } // namespace
 
@@ -80,22 +65,20 @@ bool DeviceLink::isSerial() const { return m_mode == QString::fromUtf8(Serial); 
 bool DeviceLink::isNetwork() const { return m_mode == QString::fromUtf8(Network); }
 bool DeviceLink::isOffline() const { return m_mode == QString::fromUtf8(Offline); }
 
+core::RouteContext DeviceLink::routeContext(bool vca, bool audioEnabled) const
+{
+    core::RouteContext ctx;
+    ctx.vca = vca;
+    ctx.audioEnabled = audioEnabled;
+    ctx.serial = isSerial();
+    return ctx;
+}
+
 bool DeviceLink::OpenSerialPort(const QString &name)
 {
-    const int port = portNumberFromName(name);
     try {
-        // A port left open would keep its old number: the new one takes effect on reopening.
-        m_comm->setPortOpen(false);
-        m_comm->setCommPort(port);
-        m_comm->setSettings(QString::fromLatin1(SerialSettings));
-        m_comm->setPortOpen(true);
-        m_comm->setOutBufferCount(0);
-        m_comm->setInBufferCount(0);
-        m_comm->setSThreshold(0);
-        m_comm->setInputMode(0);
-        m_comm->setOutput(QByteArray(core::LinkTest));
+        openSerialSequence(m_comm, portNumberFromName(name), QByteArray(core::LinkTest));
     } catch (const PlatformError &) {
-        m_comm->setPortOpen(false);
         m_host->showInfoBox(linkFailedText());
         m_host->setPanelText(5, linkFailedText());
         return false;
@@ -116,43 +99,6 @@ bool DeviceLink::EnsureTcpConnected()
     return m_socket->Connected();
 }
 
-// Every wait's polling loop, asleep between events: events are processed, then the
-// condition is tested; the wait ends when it holds or the time is up. A time-out of 0 or
-// less ends at once without processing events (a negative one is not a huge unsigned one).
-// Each wait has its own loop and deadline, so a wait may run inside another's events.
-template <typename Cond>
-bool DeviceLink::waitUntil(int ms, Cond cond)
-{
-    if (ms <= 0)
-        return false;
-    QElapsedTimer clock;
-    clock.start();
-
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (cond())
-        return true;
-
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(this, &DeviceLink::activity, &loop, &QEventLoop::quit);
-    for (;;) {
-        const qint64 left = ms - clock.elapsed();
-        if (left <= 0)
-            return false;
-        deadline.start(static_cast<int>(left));
-        // Returns on activity() or at the deadline; at once, with -1, while the application
-        // is quitting, which would otherwise turn this into a busy loop until the deadline.
-        const int how = loop.exec();
-        if (cond())
-            return true;
-        if (how < 0)
-            return false;
-    }
-}
-
 bool DeviceLink::WaitForOnline(int ms)
 {
     return waitUntil(ms, [this] { return m_host->panelText(3).contains(QLatin1String("Online")); });
@@ -160,30 +106,117 @@ bool DeviceLink::WaitForOnline(int ms)
 
 bool DeviceLink::WaitForReply(const QByteArray &expected, int ms)
 {
-    return waitUntil(ms, [this, &expected] {
-        return !expected.isEmpty() && ReceiveBuffer.contains(expected);
-    });
+    return waitUntil(ms, [this, &expected] { return !expected.isEmpty() && ReceiveBuffer.contains(expected); });
 }
 
 void DeviceLink::PumpEvents(int ms)
 {
-    waitUntil(ms, [] { return false; });
+    pumpEvents(ms);
 }
 
 bool DeviceLink::SendCommand(const QByteArray &command, const QByteArray &expected)
 {
+    // An empty expected text is awaited like any other: it never matches.
+    return send(command, QByteArray(), Clear::First) == Outcome::Sent && awaitReply(expected) == Outcome::Acknowledged;
+}
+
+DeviceLink::Outcome DeviceLink::send(const QByteArray &command, const QByteArray &expected, Clear clear)
+{
+    if (clear == Clear::First)
+        ReceiveBuffer.clear();
+    if (isSerial()) {
+        if (!serialOpen())
+            return Outcome::NotSent;
+    } else if (isNetwork()) {
+        if (!EnsureTcpConnected())
+            return Outcome::LinkDown;
+    } else {
+        return Outcome::NotSent;
+    }
+    if (clear == Clear::BeforeWrite)
+        ReceiveBuffer.clear();
+    write(command);
+    return expected.isEmpty() ? Outcome::Sent : awaitReply(expected);
+}
+
+DeviceLink::Outcome DeviceLink::send(const core::Command &command, Clear clear)
+{
+    return send(QByteArray::fromStdString(command.text), QByteArray::fromStdString(command.ack), clear);
+}
+
+DeviceLink::Outcome DeviceLink::sendSequence(const core::CommandSequence &sequence)
+{
     ReceiveBuffer.clear();
-    if (isOffline())
-        return false;
-    if (serialOpen() && isSerial()) {
-        writeSerial(command);
-        return WaitForReply(expected, m_commTimeout);
+    if (isSerial()) {
+        if (!serialOpen())
+            return Outcome::NotSent;
+        if (sequence.empty())
+            return Outcome::NoReply;
+        bool every = true;
+        for (const core::Command &c : sequence) {
+            // A split sequence awaits each echo from an empty buffer.
+            if (sequence.size() > 1)
+                ReceiveBuffer.clear();
+            write(QByteArray::fromStdString(c.text));
+            every = awaitReply(QByteArray::fromStdString(c.ack)) == Outcome::Acknowledged && every;
+        }
+        return every ? Outcome::Acknowledged : Outcome::NoReply;
     }
-    if (isNetwork() && EnsureTcpConnected()) {
-        writeTcp(command);
-        return WaitForReply(expected, m_commTimeout);
+    if (isNetwork()) {
+        if (sequence.empty())
+            return Outcome::NoReply;
+        if (!EnsureTcpConnected())
+            return Outcome::LinkDown;
+        ReceiveBuffer.clear(); // once: the echoes of a split sequence accumulate
+        bool every = true;
+        for (const core::Command &c : sequence) {
+            write(QByteArray::fromStdString(c.text));
+            every = awaitReply(QByteArray::fromStdString(c.ack)) == Outcome::Acknowledged && every;
+        }
+        return every ? Outcome::Acknowledged : Outcome::NoReply;
     }
-    return false;
+    return Outcome::NotSent; // offline, or no known link
+}
+
+DeviceLink::Outcome DeviceLink::open(const QString &comNum)
+{
+    if (isSerial())
+        return OpenSerialPort(comNum) ? Outcome::Sent : Outcome::LinkDown;
+    if (isNetwork()) {
+        if (EnsureTcpConnected())
+            return Outcome::Sent;
+        m_host->setPanelText(5, QStringLiteral("网口未打开!"));
+        return Outcome::LinkDown;
+    }
+    return Outcome::NotSent;
+}
+
+DeviceLink::Outcome DeviceLink::identify(QByteArray &answer)
+{
+    answer.clear();
+    if (!isSerial())
+        return Outcome::NotSent;
+    if (!serialOpen())
+        return Outcome::LinkDown;
+    ReceiveBuffer.clear();
+    write(QByteArray(core::IdentifyQuery));
+    PumpEvents(m_commTimeout);
+    answer = ReceiveBuffer;
+    return answer.isEmpty() ? Outcome::NoReply : Outcome::Acknowledged;
+}
+
+DeviceLink::Outcome DeviceLink::query(const QByteArray &command, const QByteArray &expected)
+{
+    if (!isSerial() && !isNetwork())
+        return Outcome::NotSent;
+    ReceiveBuffer.clear();
+    write(command);
+    return awaitReply(expected);
+}
+
+DeviceLink::Outcome DeviceLink::awaitReply(const QByteArray &expected)
+{
+    return WaitForReply(expected, m_commTimeout) ? Outcome::Acknowledged : Outcome::NoReply;
 }
 
 bool DeviceLink::serialOpen() const
@@ -191,54 +224,14 @@ bool DeviceLink::serialOpen() const
     return m_comm->PortOpen();
 }
 
-void DeviceLink::writeSerial(const QByteArray &text)
+void DeviceLink::write(const QByteArray &text)
 {
-    if (m_comm->PortOpen())
-        m_comm->setOutput(text);
-}
-
-void DeviceLink::writeTcp(const QByteArray &text)
-{
-    m_socket->SendText(text);
-}
-
-bool DeviceLink::sendSequence(const core::CommandSequence &sequence, bool isDisconnect,
-                              bool &tcpFailed)
-{
-    tcpFailed = false;
-    bool success = true;
     if (isSerial()) {
-        if (!serialOpen())
-            return isDisconnect ? success : false;
-        if (sequence.empty())
-            return false;
-        // Single form: the caller cleared the buffer. Split form: each reply from empty.
-        const bool split = sequence.size() > 1;
-        for (const core::Command &c : sequence) {
-            if (split)
-                ReceiveBuffer.clear();
-            writeSerial(QByteArray::fromStdString(c.text));
-            const bool acked = WaitForReply(QByteArray::fromStdString(c.ack), m_commTimeout);
-            success = success && acked;
-        }
-        return success;
+        if (m_comm->PortOpen())
+            m_comm->setOutput(text);
+    } else {
+        m_socket->SendText(text);
     }
-    if (isNetwork()) {
-        if (sequence.empty())
-            return false;
-        if (!EnsureTcpConnected()) {
-            tcpFailed = true;
-            return false;
-        }
-        ReceiveBuffer.clear(); // once: the echoes of a split sequence accumulate
-        for (const core::Command &c : sequence) {
-            writeTcp(QByteArray::fromStdString(c.text));
-            const bool acked = WaitForReply(QByteArray::fromStdString(c.ack), m_commTimeout);
-            success = success && acked;
-        }
-        return success;
-    }
-    return false; // offline, or no known link
 }
 
 void DeviceLink::closeLinks()
@@ -266,7 +259,7 @@ void DeviceLink::received(const QByteArray &bytes)
 {
     // Only the new text (and the few characters before it that an "update" may straddle)
     // is searched: a device that chatters without end must not cost more with every read.
-    qsizetype from = qMax<qsizetype>(0, ReceiveBuffer.size() - 5);
+    qsizetype from = qMax<qsizetype>(0, ReceiveBuffer.size() - UpdateOverlap);
     ReceiveBuffer.append(bytes);
     // A reply is a few hundred bytes; a buffer past this holds line noise, of which only
     // the newest part can matter to a wait.
@@ -275,8 +268,9 @@ void DeviceLink::received(const QByteArray &bytes)
         ReceiveBuffer.remove(0, drop);
         from = qMax<qsizetype>(0, from - drop);
     }
-    emit activity();
-    if (QByteArrayView(ReceiveBuffer).sliced(from).toByteArray().toLower().contains("update"))
+    wakeWaits();
+    const QByteArrayView fresh = QByteArrayView(ReceiveBuffer).sliced(from);
+    if (core::containsUpdate(std::string(fresh.data(), size_t(fresh.size()))))
         updateCheck();
 }
 
@@ -301,7 +295,7 @@ void DeviceLink::ClientSocket1Error(int &errorCode)
 void DeviceLink::setOnlineState(bool online)
 {
     m_host->setPanelText(3, online ? onlineText() : offlineText());
-    emit activity();
+    wakeWaits();
 }
 
 void DeviceLink::updateCheck()

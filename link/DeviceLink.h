@@ -26,8 +26,9 @@ public:
 };
 
 // The main window's connection to the loaded matrix: serial, TCP, or none (offline).
-// Waits process events while they sleep in a nested event loop, and end as soon as their
-// condition holds or their time is up.
+// It alone chooses the transport for a send; callers get an outcome to turn into their
+// own message. Waits process events while they sleep, and end as soon as their condition
+// holds or their time is up.
 class DeviceLink : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,22 @@ public:
     static const char *const Serial;  // "串口"
     static const char *const Network; // "网口"
     static const char *const Offline; // "离线模式"
+
+    // What became of a send.
+    enum class Outcome {
+        NotSent,      // offline, serial port closed, or a connection mode without a link
+        LinkDown,     // TCP connection could not be brought up; nothing sent
+        Sent,         // written, no reply awaited
+        Acknowledged, // written and the awaited reply came
+        NoReply,      // written, the awaited reply did not come within CommTimeout
+    };
+    Q_ENUM(Outcome)
+    // When the receive buffer is emptied for a send.
+    enum class Clear {
+        Keep,        // not at all
+        First,       // before anything else, so the reply accumulates from empty
+        BeforeWrite, // right before the text is written (after a TCP connect)
+    };
 
     explicit DeviceLink(LinkHost *host, QObject *parent = nullptr);
     ~DeviceLink() override;
@@ -47,9 +64,9 @@ public:
     // The loaded matrix's connection settings (from CurrentMatrix).
     void setConnection(const QString &comType, const QString &ip, int port);
     QString connectionMode() const { return m_mode; }
-    bool isSerial() const;
-    bool isNetwork() const;
     bool isOffline() const;
+    // What the command rules read of the matrix, the transport filled in by the link.
+    core::RouteContext routeContext(bool vca, bool audioEnabled) const;
 
     QByteArray ReceiveBuffer;
     static constexpr qsizetype MaxReceiveBuffer = 1 << 20;  // past this, older text goes
@@ -64,20 +81,35 @@ public:
     void PumpEvents(int ms);
     bool SendCommand(const QByteArray &command, const QByteArray &expected);
 
-    // The two write primitives: serial only while the port is open.
+    // One send over the loaded matrix's link: serial when the mode is "串口" and the port is
+    // open; TCP on a fresh connection when the mode is "网口"; nothing otherwise. An empty
+    // expected text awaits no reply.
+    Outcome send(const QByteArray &command, const QByteArray &expected, Clear clear);
+    Outcome send(const core::Command &command, Clear clear);
+
+    // One crosspoint's sequence, the buffer emptied first: over serial each command of a
+    // split sequence starts from an empty buffer; over TCP the echoes accumulate. Every
+    // command is sent even when an earlier one went unanswered; Acknowledged only when every
+    // reply came. An empty sequence (a layer set with no command) sends nothing: NoReply.
+    Outcome sendSequence(const core::CommandSequence &sequence);
+
+    // Opening the link of a freshly loaded matrix: the serial port with its link test, or a
+    // TCP connection. Sent: open. NotSent: offline or no known mode. LinkDown: the port or
+    // the connection could not be opened (the port's box and panel texts already shown;
+    // a connection that failed shows "网口未打开!" in panel 5).
+    Outcome open(const QString &comNum);
+    // Serial only: "I" written and the whole CommTimeout waited; Acknowledged with whatever
+    // arrived in answer, NoReply when nothing did, LinkDown when the port is no longer
+    // open, NotSent on any other link.
+    Outcome identify(QByteArray &answer);
+    // An exchange on the link open() opened, without a new connection: the buffer emptied,
+    // the text written, the reply awaited. NotSent on a connection mode without a link.
+    Outcome query(const QByteArray &command, const QByteArray &expected);
+
     bool serialOpen() const;
-    void writeSerial(const QByteArray &text);
-    void writeTcp(const QByteArray &text);
-
-    // Sends one crosspoint's sequence: true when every acknowledgement came. tcpFailed is
-    // set when the TCP connection could not be brought up (nothing sent, box is the caller's).
-    // A disconnect over a closed serial port leaves the result true, a connect fails.
-    // An empty sequence (a layer set with no command of its own) sends nothing and fails.
-    bool sendSequence(const core::CommandSequence &sequence, bool isDisconnect, bool &tcpFailed);
-
     void closeLinks(); // closes the serial port if open and the TCP client if active
 
-    // Status bar texts the link writes.
+    // Status bar texts of the online state.
     static QString onlineText();  // "联机状态:Online"
     static QString offlineText(); // "联机状态:Offline"
 
@@ -88,15 +120,14 @@ public:
     void ClientSocket1Disconnect();
     void ClientSocket1Error(int &errorCode);
 
-signals:
-    // Something a wait may be waiting for has changed (received text, online state).
-    void activity();
-
 private:
+    bool isSerial() const;
+    bool isNetwork() const;
+    void write(const QByteArray &text);
+    Outcome awaitReply(const QByteArray &expected);
     void setOnlineState(bool online);
     void received(const QByteArray &bytes);
     void updateCheck();
-    template <typename Cond> bool waitUntil(int ms, Cond cond);
 
     LinkHost *m_host;
     MSComm *m_comm;

@@ -1,9 +1,11 @@
 #include "store/GbkText.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <iconv.h>
 
+#include <cstring>
 #include <optional>
 
 
@@ -129,5 +131,36 @@ namespace detail {
 bool gbkUsesQt() { return qtGbkAvailable(); }
 QByteArray toGbkIconv(const QString &text) { return encodeAll(text, false); }
 } // namespace detail
+
+QString fromGbk(const QByteArray &bytes)
+{
+    QStringDecoder gbk("GBK");
+    if (gbk.isValid())
+        return gbk.decode(bytes);
+    iconv_t cd = iconv_open("UTF-8", "CP936");
+    if (cd == iconv_t(-1))
+        return QString::fromLatin1(bytes);
+    QByteArray in = bytes;
+    QByteArray out(in.size() * 3 + 4, Qt::Uninitialized);
+    char *inPtr = in.data();
+    size_t inLeft = size_t(in.size());
+    char *outPtr = out.data();
+    size_t outLeft = size_t(out.size());
+    while (inLeft > 0) {
+        if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1))
+            break;
+        // A byte with no meaning in code page 936: the replacement character, then go on.
+        if (outLeft < 3)
+            break;
+        std::memcpy(outPtr, "\xEF\xBF\xBD", 3);
+        outPtr += 3;
+        outLeft -= 3;
+        ++inPtr;
+        --inLeft;
+    }
+    iconv_close(cd);
+    out.truncate(out.size() - qsizetype(outLeft));
+    return QString::fromUtf8(out);
+}
 
 } // namespace store

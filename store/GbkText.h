@@ -12,6 +12,10 @@ namespace store {
 QByteArray toGbk(const QString &text);
 int gbkLength(const QString &text);
 
+// Text in code page 936 (what devices send) as a string; bytes it cannot decode show as
+// the replacement character.
+QString fromGbk(const QByteArray &bytes);
+
 // The longest leading part of text whose code page 936 form fits in maxBytes; a
 // double-byte character is never split (it is dropped whole).
 QString cutToBytes(const QString &text, int maxBytes);

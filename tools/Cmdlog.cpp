@@ -1,5 +1,7 @@
 #include "tools/Cmdlog.h"
 
+#include "ui/FormLook.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -7,7 +9,7 @@
 #include <QVBoxLayout>
 
 TForm9::TForm9(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
+    : QDialog(parent, ui::dialogFlags())
 {
     setWindowTitle(QString::fromUtf8("历史操作指令"));
     resize(369, 386);

@@ -1,7 +1,10 @@
 #include "tools/Comtest.h"
 
-TForm2::TForm2(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
+#include "ui/FormLook.h"
+
+TForm2::TForm2(link::DeviceLink *mainLink, QWidget *parent)
+    : QDialog(parent, ui::dialogFlags())
+    , m_mainLink(mainLink)
 {
     setWindowTitle(QString::fromUtf8("串口调试助手"));
     resize(500, 400);

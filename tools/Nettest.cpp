@@ -1,7 +1,10 @@
 #include "tools/Nettest.h"
 
-TForm5::TForm5(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
+#include "ui/FormLook.h"
+
+TForm5::TForm5(link::DeviceLink *mainLink, QWidget *parent)
+    : QDialog(parent, ui::dialogFlags())
+    , m_mainLink(mainLink)
 {
     setWindowTitle(QString::fromUtf8("网络调试助手"));
     resize(500, 400);

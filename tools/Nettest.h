@@ -2,10 +2,16 @@
 
 #include <QDialog>
 
-// The network debug assistant: a terminal for one TCP connection.
+namespace link { class DeviceLink; }
+
+// The network debug assistant: a terminal for one TCP connection. It waits with the main
+// window's reply time-out.
 class TForm5 : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TForm5(QWidget *parent = nullptr);
+    TForm5(link::DeviceLink *mainLink, QWidget *parent = nullptr);
+
+private:
+    link::DeviceLink *m_mainLink;
 };

@@ -139,7 +139,7 @@ public:
     void start()
     {
         form = std::make_unique<ObservedForm>(dir.appDirectory());
-        form->setWindows(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &history);
+        form->Form9 = &history;
         form->Link->setCommTimeout(timeout);
         form->show();
     }

@@ -339,7 +339,7 @@ void TestLoading::firstLoadWaitsWithTheStartTimeout()
             timeouts << c.form->CommTimeout();
     });
     c.form = std::make_unique<ObservedForm>(c.dir.appDirectory());
-    c.form->setWindows(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &c.history);
+    c.form->Form9 = &c.history;
     c.form->show();
     QCOMPARE(c.form->CommTimeout(), 250);
     c.form->TabControl1->setCurrentIndex(1);

@@ -1,6 +1,7 @@
 #include "Pty.h"
 #include "link/ClientSocket.h"
 #include "link/DeviceLink.h"
+#include "link/SerialOpen.h"
 #include "link/MSComm.h"
 #include "simulator/MatrixSimulator.h"
 
@@ -18,6 +19,7 @@
 #include <functional>
 
 using link::DeviceLink;
+using Outcome = link::DeviceLink::Outcome;
 
 namespace {
 
@@ -132,6 +134,8 @@ private slots:
     void splitSequence();
     void sequenceOverClosedSerialPort();
     void sequenceWithoutTcpConnection();
+    void portLoan_data();
+    void portLoan();
 };
 
 void TestDeviceLink::init()
@@ -321,10 +325,8 @@ void TestDeviceLink::noLinkSendsNothing()
     m_link->ReceiveBuffer = "stale";
     QVERIFY(!m_link->SendCommand("0312V", "V0312"));
     QCOMPARE(m_link->ReceiveBuffer, QByteArray());
-    bool tcpFailed = true;
-    QVERIFY(!m_link->sendSequence(vaC(3, 12, "V"), false, tcpFailed));
-    QVERIFY(!tcpFailed);
-    QVERIFY(!m_link->sendSequence(vaC(3, 12, "v"), true, tcpFailed));
+    QCOMPARE(m_link->sendSequence(vaC(3, 12, "V")), Outcome::NotSent);
+    QCOMPARE(m_link->sendSequence(vaC(3, 12, "v")), Outcome::NotSent);
     QTest::qWait(50);
     QCOMPARE(m_sim->received(), QByteArray());
     QCOMPARE(m_sim->connectionCount(), 0);
@@ -451,21 +453,21 @@ void TestDeviceLink::splitSequence_data()
 {
     QTest::addColumn<bool>("serial");
     QTest::addColumn<bool>("dropFirst");
-    QTest::addColumn<bool>("result");
+    QTest::addColumn<Outcome>("result");
     QTest::addColumn<QByteArray>("bufferAfter");
     // Serial clears before each command of a split sequence; TCP once before the first.
-    QTest::newRow("serial, all acknowledged") << true << false << true << QByteArray("C0312");
-    QTest::newRow("serial, first dropped") << true << true << false << QByteArray("C0312");
-    QTest::newRow("tcp, all acknowledged") << false << false << true
+    QTest::newRow("serial, all acknowledged") << true << false << Outcome::Acknowledged << QByteArray("C0312");
+    QTest::newRow("serial, first dropped") << true << true << Outcome::NoReply << QByteArray("C0312");
+    QTest::newRow("tcp, all acknowledged") << false << false << Outcome::Acknowledged
                                            << QByteArray("V0312A0312C0312");
-    QTest::newRow("tcp, first dropped") << false << true << false << QByteArray("A0312C0312");
+    QTest::newRow("tcp, first dropped") << false << true << Outcome::NoReply << QByteArray("A0312C0312");
 }
 
 void TestDeviceLink::splitSequence()
 {
     QFETCH(bool, serial);
     QFETCH(bool, dropFirst);
-    QFETCH(bool, result);
+    QFETCH(Outcome, result);
     QFETCH(QByteArray, bufferAfter);
     m_sim->setVca(true);
     if (serial)
@@ -474,9 +476,7 @@ void TestDeviceLink::splitSequence()
         tcpLink();
     if (dropFirst)
         m_sim->setDropEcho({"0312V"});
-    bool tcpFailed = true;
-    QCOMPARE(m_link->sendSequence(vaC(3, 12, "VAC"), false, tcpFailed), result);
-    QVERIFY(!tcpFailed);
+    QCOMPARE(m_link->sendSequence(vaC(3, 12, "VAC")), result);
     QCOMPARE(m_sim->commands(), (QList<QByteArray>{"0312V", "0312A", "0312C"}));
     QCOMPARE(m_link->ReceiveBuffer, bufferAfter);
 }
@@ -484,11 +484,10 @@ void TestDeviceLink::splitSequence()
 void TestDeviceLink::sequenceOverClosedSerialPort()
 {
     m_link->setConnection(kSerial, QString(), 5555); // never opened
-    bool tcpFailed = true;
-    QVERIFY(!m_link->sendSequence(vaC(3, 12, "V"), false, tcpFailed));
-    QVERIFY(!tcpFailed);
-    QVERIFY(m_link->sendSequence(vaC(3, 12, "v"), true, tcpFailed)); // unchanged success
-    QVERIFY(m_link->sendSequence(vaC(3, 12, "avc"), true, tcpFailed));
+    // Nothing goes out; a connect counts as failed, a disconnect leaves the success as it was.
+    QCOMPARE(m_link->sendSequence(vaC(3, 12, "V")), Outcome::NotSent);
+    QCOMPARE(m_link->sendSequence(vaC(3, 12, "v")), Outcome::NotSent);
+    QCOMPARE(m_link->sendSequence(vaC(3, 12, "avc")), Outcome::NotSent);
     QVERIFY(!m_link->SendCommand("0312V", "V0312"));
     QTest::qWait(50);
     QCOMPARE(m_sim->received(), QByteArray());
@@ -497,10 +496,39 @@ void TestDeviceLink::sequenceOverClosedSerialPort()
 void TestDeviceLink::sequenceWithoutTcpConnection()
 {
     tcpLink(refusedPort());
-    bool tcpFailed = false;
-    QVERIFY(!m_link->sendSequence(vaC(3, 12, "VA"), false, tcpFailed));
-    QVERIFY(tcpFailed);
+    QCOMPARE(m_link->sendSequence(vaC(3, 12, "VA")), Outcome::LinkDown);
     QCOMPARE(m_host->boxes, QStringList{QStringLiteral("网络连接失败！")}); // the caller adds its own
+}
+
+void TestDeviceLink::portLoan_data()
+{
+    QTest::addColumn<bool>("openAtStart");
+    QTest::newRow("open") << true;
+    QTest::newRow("closed") << false;
+}
+
+// A window that borrows the main port has it closed for the loan; it comes back open, with
+// its number and settings, only when it was open, and no link test is sent again.
+void TestDeviceLink::portLoan()
+{
+    QFETCH(bool, openAtStart);
+    serialLink();
+    if (!openAtStart)
+        m_link->MSComm1()->setPortOpen(false);
+    {
+        link::PortLoan loan(m_link);
+        QCOMPARE(loan.wasOpen(), openAtStart);
+        QVERIFY(!m_link->serialOpen());
+        loan.giveBack();
+        QCOMPARE(m_link->serialOpen(), openAtStart);
+    }
+    QCOMPARE(m_link->serialOpen(), openAtStart);
+    QCOMPARE(m_link->MSComm1()->CommPort(), 1);
+    QCOMPARE(m_link->MSComm1()->Settings(), QStringLiteral("9600,N,8,1  "));
+    if (openAtStart)
+        QCOMPARE(m_link->send("0312V", "V0312", DeviceLink::Clear::First), Outcome::Acknowledged);
+    QTest::qWait(50);
+    QVERIFY(!m_sim->commands().contains("test"));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceLink)

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <Qt>
+
 class QDialog;
 class QLineEdit;
 class QWidget;
 
-namespace access {
+// The look every dialog of the console shares.
+namespace ui {
+
+// A dialog window with a title, system menu and close box, but no minimise or maximise box.
+Qt::WindowFlags dialogFlags();
 
 // Title-bar close box only, the outer place and size of the window, the small dialog font.
 void setDialogFrame(QDialog *dialog, int left, int top, int outerWidth, int outerHeight);
@@ -16,4 +22,4 @@ void setPasswordEcho(QLineEdit *edit);
 // The text of a label or group box in the highlight colour.
 void setHighlightText(QWidget *widget);
 
-} // namespace access
+} // namespace ui

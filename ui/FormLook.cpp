@@ -1,4 +1,4 @@
-#include "access/FormLook.h"
+#include "ui/FormLook.h"
 
 #include "store/GbkText.h"
 
@@ -8,7 +8,7 @@
 #include <QPalette>
 #include <QValidator>
 
-namespace access {
+namespace ui {
 
 namespace {
 // Border and caption of the window frame the places were laid out for.
@@ -29,10 +29,15 @@ private:
 };
 } // namespace
 
+Qt::WindowFlags dialogFlags()
+{
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+         | Qt::WindowCloseButtonHint;
+}
+
 void setDialogFrame(QDialog *dialog, int left, int top, int outerWidth, int outerHeight)
 {
-    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    dialog->setWindowFlags(dialogFlags());
     QFont font = dialog->font();
     font.setPixelSize(12);
     dialog->setFont(font);
@@ -59,4 +64,4 @@ void setHighlightText(QWidget *widget)
     widget->setPalette(palette);
 }
 
-} // namespace access
+} // namespace ui

@@ -1,0 +1,261 @@
+#include "console/Main.h"
+
+#include "ui/StringGrid.h"
+#include "ui/Text.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using ui::uiText;
+
+void TForm1::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    QStyle *st = style();
+
+    QMenu *system = bar->addMenu(uiText("系统(&S)"));
+    U1 = system->addAction(st->standardIcon(QStyle::SP_DirHomeIcon), uiText("用户管理(&U)..."));
+    N6 = system->addAction(st->standardIcon(QStyle::SP_FileDialogDetailedView), uiText("历史操作指令(&H)"));
+    N11 = system->addSeparator();
+    E2 = system->addAction(st->standardIcon(QStyle::SP_DialogCloseButton), uiText("退出(E)..."));
+
+    QMenu *tools = bar->addMenu(uiText("调试工具(&T)"));
+    S1 = tools->addAction(st->standardIcon(QStyle::SP_DriveFDIcon), uiText("串口调试助手(&S)..."));
+    N9 = tools->addAction(st->standardIcon(QStyle::SP_DriveNetIcon), uiText("网络调试助手(&N)..."));
+    N8 = tools->addAction(uiText("设置通讯超时时间..."));
+
+    QMenu *matrices = bar->addMenu(uiText("矩阵管理(&M)"));
+    N4 = matrices->addAction(st->standardIcon(QStyle::SP_FileDialogListView), uiText("矩阵编辑(&V)"));
+
+    QMenu *language = bar->addMenu(uiText("语言(&L)"));
+    N12 = language->addAction(uiText("中文(&C)"));
+    N15 = language->addAction(uiText("英文(&E)"));
+
+    QMenu *help = bar->addMenu(uiText("帮助(&H)"));
+    U2 = help->addAction(st->standardIcon(QStyle::SP_DialogHelpButton), uiText("用户指南(&U)..."));
+    N10 = help->addAction(uiText("关于(&A)..."));
+
+    connect(U1, &QAction::triggered, this, &TForm1::U1Click);
+    connect(N6, &QAction::triggered, this, &TForm1::N6Click);
+    connect(E2, &QAction::triggered, this, &TForm1::E2Click);
+    connect(S1, &QAction::triggered, this, &TForm1::S1Click);
+    connect(N9, &QAction::triggered, this, &TForm1::N9Click);
+    connect(N8, &QAction::triggered, this, &TForm1::N8Click);
+    connect(N4, &QAction::triggered, this, &TForm1::N4Click);
+    connect(N10, &QAction::triggered, this, &TForm1::N10Click);
+}
+
+void TForm1::buildToolBar()
+{
+    ToolBar2 = addToolBar(QStringLiteral("ToolBar2"));
+    ToolBar2->setMovable(false);
+    ToolBar2->setFixedHeight(30);
+    ToolBar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    // Each button mirrors its menu item: same image, same enabled state, same handler.
+    auto mirror = [this](QAction *item) {
+        auto *button = new QToolButton(ToolBar2);
+        button->setDefaultAction(item);
+        button->setAutoRaise(true);
+        ToolBar2->addWidget(button);
+        ToolBar2->addSeparator();
+        return button;
+    };
+    ToolButton1 = mirror(U1);
+    ToolButton2 = mirror(N4);
+    ToolButton3 = mirror(S1);
+    ToolButton7 = mirror(N9);
+    ToolButton11 = mirror(N6);
+    // The user guide button shows the guide's image and has a handler of its own that does nothing.
+    ToolButton5 = new QToolButton(ToolBar2);
+    ToolButton5->setIcon(U2->icon());
+    ToolButton5->setToolTip(U2->text());
+    ToolButton5->setAutoRaise(true);
+    ToolBar2->addWidget(ToolButton5);
+    connect(ToolButton5, &QToolButton::clicked, this, &TForm1::ToolButton5Click);
+
+    ToolBar2->addWidget(new QLabel(uiText("      输入通道"), ToolBar2));
+    ComboBox1 = new QComboBox(ToolBar2);
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->setMinimumWidth(60);
+    ToolBar2->addWidget(ComboBox1);
+    ToolBar2->addWidget(new QLabel(uiText("        输出通道     "), ToolBar2));
+    ComboBox2 = new QComboBox(ToolBar2);
+    ComboBox2->setEditable(true);
+    ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox2->setMinimumWidth(60);
+    ToolBar2->addWidget(ComboBox2);
+    Button1 = new QPushButton(uiText("通道选择"), ToolBar2);
+    ToolBar2->addWidget(Button1);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    // The focused combo box hands its keys straight to its line edit, past any filter of the
+    // line edit's own: both are filtered.
+    for (QComboBox *box : {ComboBox1, ComboBox2}) {
+        box->installEventFilter(this);
+        box->lineEdit()->installEventFilter(this);
+    }
+}
+
+QWidget *TForm1::buildLeftPanel()
+{
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFixedWidth(132);
+    auto *v = new QVBoxLayout(panel);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->setSpacing(3);
+
+    auto heading = [panel](const char *text, bool dark) {
+        auto *label = new QLabel(uiText(text), panel);
+        if (dark) {
+            label->setAlignment(Qt::AlignCenter);
+            label->setFrameShape(QFrame::Box);
+            label->setStyleSheet(QStringLiteral("background-color: #404040; color: white;"));
+        }
+        return label;
+    };
+    v->addWidget(heading("矩阵控制", true));
+
+    auto *layers = new QGridLayout;
+    layers->addWidget(new QLabel(uiText("视频 "), panel), 0, 1);
+    layers->addWidget(new QLabel(uiText("音频 "), panel), 0, 2);
+    Label2 = new QLabel(uiText("复合"), panel);
+    layers->addWidget(Label2, 0, 3);
+    layers->addWidget(new QLabel(uiText("输出"), panel), 1, 0);
+    CheckBox3 = new QCheckBox(panel);
+    CheckBox4 = new QCheckBox(panel);
+    CheckBox1 = new QCheckBox(panel);
+    layers->addWidget(CheckBox3, 1, 1);
+    layers->addWidget(CheckBox4, 1, 2);
+    layers->addWidget(CheckBox1, 1, 3);
+    v->addLayout(layers);
+    // A box's state set by the program runs its handler too, so ActiveLayers follows.
+    connect(CheckBox3, &QCheckBox::toggled, this, &TForm1::CheckBox3Click);
+    connect(CheckBox4, &QCheckBox::toggled, this, &TForm1::CheckBox4Click);
+    connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
+
+    auto *line = new QFrame(panel);
+    line->setFrameShape(QFrame::HLine);
+    v->addWidget(line);
+
+    CheckBox5 = new QCheckBox(uiText("节电模式"), panel);
+    CheckBox6 = new QCheckBox(uiText("静音状态"), panel);
+    CheckBox7 = new QCheckBox(uiText("止像状态"), panel);
+    v->addWidget(CheckBox5);
+    v->addWidget(CheckBox6);
+    v->addWidget(CheckBox7);
+
+    v->addWidget(heading("预置信息列表", false));
+    ListBox1 = new QListWidget(panel);
+    ListBox1->setSelectionMode(QAbstractItemView::MultiSelection);
+    v->addWidget(ListBox1, 2);
+    auto *presetButtons = new QHBoxLayout;
+    Button4 = new QPushButton(uiText("存储"), panel);
+    Button5 = new QPushButton(uiText("调用"), panel);
+    presetButtons->addWidget(Button4);
+    presetButtons->addWidget(Button5);
+    v->addLayout(presetButtons);
+
+    v->addWidget(heading("通道信息", false));
+    Memo1 = new QPlainTextEdit(panel);
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setBackgroundRole(QPalette::Button);
+    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: palette(button); }"));
+    v->addWidget(Memo1, 1);
+
+    Button2 = new QPushButton(uiText("更新状态"), panel);
+    Button3 = new QPushButton(uiText("机器复位"), panel);
+    v->addWidget(Button2);
+    v->addWidget(Button3);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+
+    ListBox2 = new QListWidget(panel);
+    ListBox3 = new QListWidget(panel);
+    Memo2 = new QPlainTextEdit(panel);
+    for (QWidget *hidden : {static_cast<QWidget *>(ListBox2), static_cast<QWidget *>(ListBox3),
+                            static_cast<QWidget *>(Memo2)}) {
+        hidden->setVisible(false);
+    }
+    return panel;
+}
+
+QWidget *TForm1::buildRoutingArea()
+{
+    auto *area = new QWidget(this);
+    area->setObjectName(QStringLiteral("Panel3"));
+    auto *outer = new QVBoxLayout(area);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *page = new QFrame(area);
+    page->setFrameShape(QFrame::StyledPanel);
+    auto *grid = new QGridLayout(page);
+    auto *outputHead = new QLabel(uiText("输出通道"), page);
+    QFont headFont = outputHead->font();
+    headFont.setBold(true);
+    headFont.setPointSize(12);
+    outputHead->setFont(headFont);
+    grid->addWidget(outputHead, 0, 1, Qt::AlignLeft);
+    Label8 = new QLabel(page);
+    Label8->setFont(headFont);
+    Label8->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    grid->addWidget(Label8, 1, 0, Qt::AlignTop);
+
+    StringGrid1 = new StringGrid(page);
+    QFont gridFont = StringGrid1->font();
+    gridFont.setBold(true);
+    gridFont.setPointSize(12);
+    StringGrid1->setFont(gridFont);
+    StringGrid1->setDefaultColWidth(40);
+    StringGrid1->setDefaultRowHeight(40);
+    grid->addWidget(StringGrid1, 1, 1);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(1, 1);
+    StringGrid1->onSelectCell = [this](int col, int row, bool &allow) { StringGrid1SelectCell(col, row, allow); };
+    connect(StringGrid1, &StringGrid::mouseMoved, this, &TForm1::StringGrid1MouseMove);
+    connect(StringGrid1, &StringGrid::mouseWheelDown, this, &TForm1::StringGrid1MouseWheelDown);
+    connect(StringGrid1, &StringGrid::mouseWheelUp, this, &TForm1::StringGrid1MouseWheelUp);
+
+    TabControl1 = new QTabBar(area);
+    TabControl1->setShape(QTabBar::RoundedSouth);
+    TabControl1->setExpanding(false);
+    TabControl1->setUsesScrollButtons(true);
+    connect(TabControl1, &QTabBar::currentChanged, this, [this](int) { TabControl1Change(); });
+
+    outer->addWidget(page, 1);
+    outer->addWidget(TabControl1);
+    return area;
+}
+
+void TForm1::buildStatusBar()
+{
+    static const int widths[7] = {250, 100, 100, 150, 170, 300, 50};
+    static const char *const texts[7] = {"名称：", "规格：", "类型：", "联机状态：OffLine",
+                                         "通信方式：", "通信状态：", "Ver: 2.00"};
+    for (int i = 0; i < 7; ++i) {
+        StatusPanels[i] = new QLabel(uiText(texts[i]), this);
+        StatusPanels[i]->setMinimumWidth(widths[i]);
+        StatusPanels[i]->setFrameShape(QFrame::Panel);
+        StatusPanels[i]->setFrameShadow(QFrame::Sunken);
+        statusBar()->addWidget(StatusPanels[i], i == 6 ? 1 : 0);
+    }
+}
+

@@ -1,0 +1,130 @@
+#include "console/Main.h"
+
+#include "console/Guards.h"
+#include "core/Commands.h"
+#include "core/StatusReply.h"
+#include "ui/Messages.h"
+#include "ui/StringGrid.h"
+#include "ui/Text.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTabBar>
+
+#include <array>
+
+using Outcome = link::DeviceLink::Outcome;
+using ui::uiText;
+
+struct TForm1::RefreshTexts
+{
+    QString success;      // plain message after a good parse; empty: none
+    QString parseFailure; // box when the answer had no "P"
+    QString tcpFailure;   // box when the TCP connection cannot be brought up
+    QString noAnswer;     // plain message when nothing came; empty: none
+};
+
+void TForm1::RedrawGrid()
+{
+    // The eight labels made once; a refresh of a 72 x 72 matrix writes 5,184 cells.
+    static const std::array<QString, 8> labels = [] {
+        std::array<QString, 8> l;
+        for (int v = 0; v < 8; ++v)
+            l[v] = QString::fromStdString(core::CellLabel(v, core::LabelSet::Redraw));
+        return l;
+    }();
+    // Cells are written with the model quiet and the grid repainted once: one change
+    // notice per cell would cost more than the whole exchange with the device.
+    bool changed = false;
+    {
+        const QSignalBlocker quiet(StringGrid1->model());
+        core::RedrawGrid(CrosspointTable, StringGrid1->RowCount(), StringGrid1->ColCount(),
+                         [this, &changed](int c, int r, core::LayerMask value) {
+                             const QString &label = labels[value & 7];
+                             if (StringGrid1->Cells(c, r) != label) {
+                                 StringGrid1->setCells(c, r, label);
+                                 changed = true;
+                             }
+                         });
+    }
+    if (changed)
+        StringGrid1->viewport()->update();
+}
+
+bool TForm1::ParseStatusReply()
+{
+    std::string buffer = Link->ReceiveBuffer.toStdString();
+    core::StatusReport report;
+    if (!core::ParseStatusReply(buffer, CurrentMatrix.OutNum, CurrentMatrix.Audio, report))
+        return false;
+    // The parser may have removed a junk first line: the receive buffer loses it too.
+    Link->ReceiveBuffer = QByteArray::fromStdString(buffer);
+
+    applyStatusToPresets(report.presets);
+    CrosspointTable = report.routes;
+    CheckBox5->setChecked(report.powerSaving);
+    if (CurrentMatrix.Audio)
+        CheckBox6->setChecked(report.mute);
+    CheckBox7->setChecked(report.freeze);
+    return true;
+}
+
+void TForm1::runRefresh(const RefreshTexts &texts)
+{
+    if (TabControl1->count() == 0 || isOffline())
+        return;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const Outcome sent = Link->send(core::StatusQuery, "I", link::DeviceLink::Clear::First);
+        if (sent == Outcome::LinkDown) {
+            if (!texts.tcpFailure.isEmpty())
+                Messages::info(texts.tcpFailure, this);
+            return;
+        }
+        if (sent == Outcome::Acknowledged)
+            break;
+        // A closed port sends nothing, yet each try still takes its time.
+        if (sent == Outcome::NotSent && Link->WaitForReply("I", Link->CommTimeout()))
+            break;
+    }
+    if (!Link->ReceiveBuffer.isEmpty()) {
+        setPanelText(5, QString());
+        if (ParseStatusReply()) {
+            RedrawGrid();
+            if (!texts.success.isEmpty())
+                Messages::plain(texts.success, this);
+        } else if (!texts.parseFailure.isEmpty()) {
+            Messages::info(texts.parseFailure, this);
+        }
+    } else {
+        setPanelText(5, uiText("通信超时"));
+        if (!texts.noAnswer.isEmpty())
+            Messages::plain(texts.noAnswer, this);
+    }
+}
+
+void TForm1::RefreshStatus(const QString &successMessage, const QString &failureMessage)
+{
+    runRefresh({successMessage, failureMessage, failureMessage, failureMessage});
+}
+
+void TForm1::DelegateButton2Click(QObject *, bool afterPresetRecall)
+{
+    runRefresh({afterPresetRecall ? uiText("场景调用成功!") : uiText("更新状态成功!"), uiText("获取机器状态信息失败！"),
+                uiText("矩阵连接失败!"), uiText("矩阵连接失败!")});
+}
+
+void TForm1::Button2Click()
+{
+    StringGrid1->setEnabled(false);
+    if (CommandBusy)
+        return;
+    guards::BusyScope busy(CommandBusy, StringGrid1, TabControl1);
+    DelegateButton2Click(Button2, false);
+}
+
+void TForm1::deviceUpdate()
+{
+    guards::TabsHeld tabs(TabControl1);
+    RefreshStatus(QString(), uiText("更新矩阵失败!"));
+}

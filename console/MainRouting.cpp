@@ -1,0 +1,284 @@
+#include "console/Main.h"
+
+#include "console/Guards.h"
+#include "core/Commands.h"
+#include "tools/Cmdlog.h"
+#include "ui/DigitsOnly.h"
+#include "ui/Messages.h"
+#include "ui/StringGrid.h"
+#include "ui/Text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+
+using Outcome = link::DeviceLink::Outcome;
+using ui::uiText;
+
+// ---------------------------------------------------------------- layer boxes
+
+void TForm1::CheckBox3Click()
+{
+    ActiveLayers = CheckBox3->isChecked() ? (ActiveLayers | core::LayerVideo) : (ActiveLayers & ~core::LayerVideo);
+}
+
+void TForm1::CheckBox4Click()
+{
+    ActiveLayers = CheckBox4->isChecked() ? (ActiveLayers | core::LayerAudio) : (ActiveLayers & ~core::LayerAudio);
+}
+
+void TForm1::CheckBox1Click()
+{
+    ActiveLayers = CheckBox1->isChecked() ? (ActiveLayers | core::LayerComposite)
+                                          : (ActiveLayers & ~core::LayerComposite);
+}
+
+// ---------------------------------------------------------------- grid routing
+
+bool TForm1::isOffline() const
+{
+    return Link->isOffline();
+}
+
+core::RouteContext TForm1::routeContext() const
+{
+    return Link->routeContext(CurrentMatrix.Type == QLatin1String("VCA"), CheckBox4->isEnabled());
+}
+
+void TForm1::setCellLabel(int output, int input, core::LayerMask value)
+{
+    StringGrid1->setCells(output, input, QString::fromStdString(core::CellLabel(value, core::LabelSet::Routing)));
+}
+
+void TForm1::StringGrid1SelectCell(int column, int row, bool &allow)
+{
+    // The grid's current cell never moves: every request is answered with allow = false.
+    allow = false;
+    guards::GridFocus focus(StringGrid1);
+    StringGrid1->setEnabled(false);
+    if (CommandBusy) {
+        focus.disabled();
+        return;
+    }
+    guards::BusyScope busy(CommandBusy, StringGrid1, TabControl1);
+    focus.disabled(); // after the tabs went too: the focus has moved on past them
+    DelegateStringGrid1SelectCell(StringGrid1, column, row, true, allow);
+}
+
+bool TForm1::disconnectCrosspoint(int output, int input, bool &ok)
+{
+    const core::LayerMask value = CrosspointTable.get(output, input);
+    if (!isOffline()) {
+        const core::RouteContext ctx = routeContext();
+        AddHistoryEntry(CurrentMatrixName,
+                        QString::fromStdString(core::disconnectHistoryText(output, input, value, ctx)));
+        const Outcome sent = Link->sendSequence(core::disconnectSequence(output, input, value, ctx));
+        if (sent == Outcome::LinkDown) {
+            Messages::info(uiText("矩阵连接失败!"), this);
+            return false;
+        }
+        // A closed serial port sends nothing and leaves the outcome as it was.
+        ok = sent != Outcome::NoReply && ok;
+    }
+    CrosspointTable.set(output, input, 0);
+    StringGrid1->setCells(output, input, QString());
+    return true;
+}
+
+bool TForm1::DelegateStringGrid1SelectCell(QObject *, int output, int input, bool fromGrid, bool &allow)
+{
+    allow = false;
+    if (GridLoading)
+        return true;
+    if (ActiveLayers == 0) {
+        Messages::info(uiText("请先选择输出内容!"), this);
+        return false;
+    }
+    if (WheelScrolled)
+        return true;
+    // Only crosspoints of the loaded matrix can be routed.
+    if (output < 1 || output > CurrentMatrix.OutNum || input < 1 || input > CurrentMatrix.InNum)
+        return false;
+
+    setPanelText(5, QString());
+    bool ok = true;
+
+    if (CrosspointTable.get(output, input) != 0) {
+        if (!disconnectCrosspoint(output, input, ok))
+            return false;
+        if (fromGrid)
+            return true;
+    }
+
+    for (int i = 1; i <= CurrentMatrix.InNum; ++i) {
+        CrosspointTable.set(output, i, CrosspointTable.get(output, i) & ~ActiveLayers);
+        setCellLabel(output, i, CrosspointTable.get(output, i));
+    }
+    const QString label = QString::fromStdString(core::CellLabel(ActiveLayers, core::LabelSet::Routing));
+    if (!isOffline()) {
+        const core::RouteContext ctx = routeContext();
+        if (Form9 && Form9->count() > 100)
+            Form9->clear();
+        AddHistoryEntry(CurrentMatrixName,
+                        QString::fromStdString(core::connectHistoryText(output, input, ActiveLayers, ctx)));
+        const Outcome sent = Link->sendSequence(core::connectSequence(output, input, ActiveLayers, ctx));
+        if (sent == Outcome::LinkDown) {
+            Messages::info(uiText("矩阵连接失败!"), this);
+            return false;
+        }
+        ok = sent == Outcome::Acknowledged && ok;
+    }
+    if (ok) {
+        StringGrid1->setCells(output, input, label);
+        CrosspointTable.set(output, input, ActiveLayers);
+        return true;
+    }
+    Messages::plain(uiText("通讯超时，将更新状态!"), this);
+    DelegateButton2Click(Button2, false);
+    return false;
+}
+
+QString TForm1::inputDescription(int input) const
+{
+    const QListWidgetItem *item = ListBox2->item(input - 1);
+    return item ? item->text() : QStringLiteral("NULL");
+}
+
+QString TForm1::outputDescription(int output) const
+{
+    const QListWidgetItem *item = ListBox3->item(output - 1);
+    return item ? item->text() : QStringLiteral("NULL");
+}
+
+void TForm1::StringGrid1MouseWheelDown()
+{
+    WheelScrolled = true;
+}
+
+void TForm1::StringGrid1MouseWheelUp()
+{
+    WheelScrolled = true;
+}
+
+void TForm1::StringGrid1MouseMove(Qt::KeyboardModifiers, int x, int y)
+{
+    WheelScrolled = false;
+    int c = 0, r = 0;
+    if (!StringGrid1->MouseToCell(QPoint(x, y), c, r))
+        return;
+    // A channel beyond the end of its description list shows as having none.
+    auto descLine = [](const QString &desc) {
+        return desc == QLatin1String("NULL") ? QStringLiteral("<-->") : QStringLiteral("<") + desc + QStringLiteral(">");
+    };
+    QStringList lines;
+    if (c >= 1 && r >= 1) {
+        lines << uiText("输入通道:") + QString::number(r) << descLine(inputDescription(r))
+              << QStringLiteral("-------------------") << uiText("输出通道:") + QString::number(c)
+              << descLine(outputDescription(c));
+    } else if (c == 0 && r >= 1) {
+        lines << uiText("输入通道:") + QString::number(r) << descLine(inputDescription(r))
+              << QStringLiteral("------- List--------");
+        for (int o = 1; o <= CurrentMatrix.OutNum; ++o) {
+            switch (CrosspointTable.get(o, r)) {
+            case 1: lines << uiText("|V|->输出通道:") + QString::number(o); break;
+            case 2: lines << uiText("|A|->输出通道:") + QString::number(o); break;
+            case 3: lines << uiText("|VA|->输出通道:") + QString::number(o); break;
+            default: break;
+            }
+        }
+    } else if (c >= 1 && r == 0) {
+        lines << uiText("输出通道:") + QString::number(c) << descLine(outputDescription(c))
+              << QStringLiteral("------- List--------");
+        for (int i = 1; i <= CurrentMatrix.InNum; ++i) {
+            switch (CrosspointTable.get(c, i)) {
+            case 1: lines << uiText("输入通道:") + QString::number(i) + QStringLiteral("->V"); break;
+            case 2: lines << uiText("输入通道:") + QString::number(i) + QStringLiteral("->A"); break;
+            case 3: lines << uiText("输入通道:") + QString::number(i) + QStringLiteral("->VA"); break;
+            default: break;
+            }
+        }
+    }
+    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+// ---------------------------------------------------------------- channel selection bar
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == ComboBox1 || watched == ComboBox1->lineEdit()) && ComboBox1KeyPress(event))
+        return true;
+    if ((watched == ComboBox2 || watched == ComboBox2->lineEdit()) && ComboBox2KeyPress(event))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::ComboBox1KeyPress(QEvent *event)
+{
+    return ui::isDiscardedInput(event);
+}
+
+bool TForm1::ComboBox2KeyPress(QEvent *event)
+{
+    return ui::isDiscardedInput(event);
+}
+
+void TForm1::Button1Click()
+{
+    const guards::DisabledUntilExit whileSelecting(StringGrid1);
+
+    const QString inputText = ComboBox1->currentText();
+    const QString outputText = ComboBox2->currentText();
+    if (inputText.isEmpty() || outputText.isEmpty())
+        return;
+    if (ActiveLayers == 0) {
+        Messages::info(uiText("请先选择输出内容!"), this);
+        return;
+    }
+    if (TabControl1->count() == 0)
+        return;
+    // A typed number selects the entry with that text; one that matches no entry is no channel.
+    const int input = ComboBox1->findText(inputText, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int output = ComboBox2->findText(outputText, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (input < 0 || output < 0)
+        return;
+    if (CommandBusy)
+        return;
+
+    guards::BusyScope busy(CommandBusy, StringGrid1, TabControl1);
+
+    if (outputText != QLatin1String("All")) {
+        if (inputText != QLatin1String("0")) {
+            bool allow = false;
+            DelegateStringGrid1SelectCell(Button1, output, input, false, allow);
+        } else {
+            DisconnectOutput(output);
+        }
+        return;
+    }
+
+    const bool vca = CurrentMatrix.Type == QLatin1String("VCA");
+    bool acknowledged = false;
+    for (const core::Command &command : core::routeToAllSequence(input, vca))
+        acknowledged = Link->SendCommand(QByteArray::fromStdString(command.text), QByteArray::fromStdString(command.ack));
+    if (acknowledged) {
+        RefreshStatus(uiText("通道选择成功!"), uiText("更新状态失败!"));
+    } else {
+        Messages::plain(uiText("通讯超时，将更新状态!"), this);
+        RefreshStatus(uiText("更新状态成功!"), uiText("更新状态失败!"));
+    }
+}
+
+void TForm1::DisconnectOutput(int output)
+{
+    if (output < 1 || output > CurrentMatrix.OutNum)
+        return;
+    bool ok = true;
+    for (int i = 1; i <= CurrentMatrix.InNum; ++i) {
+        if (CrosspointTable.get(output, i) != 0 && !disconnectCrosspoint(output, i, ok))
+            return;
+    }
+}
