@@ -1,5 +1,6 @@
 #include "access/Login.h"
 
+#include "ui/Handler.h"
 #include "ui/FormLook.h"
 #include "store/TableScope.h"
 #include "ui/Messages.h"
@@ -94,8 +95,8 @@ TForm6::TForm6(const QString &appDirectory, QWidget *parent)
     setTabOrder(Button2, CheckBox1);
     Edit1->setFocus();
 
-    connect(Button1, &QPushButton::clicked, this, &TForm6::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm6::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, ui::handler(this, &TForm6::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, ui::handler(this, &TForm6::Button2Click));
 
     FormCreate();
     show();
@@ -209,8 +210,11 @@ bool TForm6::eventFilter(QObject *watched, QEvent *event)
     if (watched == Edit2 && event->type() == QEvent::KeyPress) {
         const auto *keyEvent = static_cast<QKeyEvent *>(event);
         const int key = keyEvent->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            return Edit2KeyPress(QChar(13));
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            bool taken = true;
+            ui::runHandler([&] { taken = Edit2KeyPress(QChar(13)); });
+            return taken;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -218,7 +222,7 @@ bool TForm6::eventFilter(QObject *watched, QEvent *event)
 void TForm6::closeEvent(QCloseEvent *event)
 {
     QDialog::closeEvent(event);
-    FormClose();
+    ui::runHandler([this] { FormClose(); });
 }
 
 void TForm6::keyPressEvent(QKeyEvent *event)

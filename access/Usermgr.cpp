@@ -1,5 +1,6 @@
 #include "access/Usermgr.h"
 
+#include "ui/Handler.h"
 #include "ui/FormLook.h"
 #include "ui/Messages.h"
 
@@ -92,12 +93,12 @@ TForm4::TForm4(const QString &appDirectory, QWidget *parent)
     setTabOrder(BitBtn3, BitBtn4);
 
     // A click on the selected entry refills the boxes too, as does a keyboard move.
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, &TForm4::ListBox1Click);
-    connect(ListBox1, &QListWidget::itemClicked, this, &TForm4::ListBox1Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm4::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm4::BitBtn2Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TForm4::BitBtn4Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TForm4::BitBtn3Click);
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, ui::handler(this, &TForm4::ListBox1Click));
+    connect(ListBox1, &QListWidget::itemClicked, this, ui::handler(this, &TForm4::ListBox1Click));
+    connect(BitBtn1, &QPushButton::clicked, this, ui::handler(this, &TForm4::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, ui::handler(this, &TForm4::BitBtn2Click));
+    connect(BitBtn4, &QPushButton::clicked, this, ui::handler(this, &TForm4::BitBtn4Click));
+    connect(BitBtn3, &QPushButton::clicked, this, ui::handler(this, &TForm4::BitBtn3Click));
 
     FormCreate();
 }
@@ -233,13 +234,13 @@ void TForm4::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        ui::runHandler([this] { FormShow(); });
 }
 
 void TForm4::closeEvent(QCloseEvent *event)
 {
     QDialog::closeEvent(event);
-    FormClose();
+    ui::runHandler([this] { FormClose(); });
 }
 
 void TForm4::keyPressEvent(QKeyEvent *event)

@@ -1,10 +1,9 @@
 #include "console/Main.h"
 
-#include "core/PlatformError.h"
 #include "link/MSComm.h"
 #include "store/TableScope.h"
 #include "tools/Cmdlog.h"
-#include "ui/Application.h"
+#include "ui/Handler.h"
 #include "ui/Messages.h"
 #include "ui/StringGrid.h"
 #include "ui/Text.h"
@@ -42,11 +41,7 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
     setCentralWidget(central);
     buildStatusBar();
 
-    try {
-        FormCreate();
-    } catch (const PlatformError &e) {
-        SarvelonApplication::showError(QString::fromUtf8(e.what()));
-    }
+    ui::runHandler([this] { FormCreate(); });
 }
 
 TForm1::~TForm1() = default;
@@ -78,7 +73,7 @@ void TForm1::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    FormShow();
+    ui::runHandler([this] { FormShow(); });
 }
 
 void TForm1::FormShow()
@@ -112,7 +107,7 @@ void TForm1::applyUserRole()
 void TForm1::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    FormClose();
+    ui::runHandler([this] { FormClose(); });
 }
 
 void TForm1::FormClose()

@@ -1,5 +1,6 @@
 #include "console/Main.h"
 
+#include "ui/Handler.h"
 #include "ui/StringGrid.h"
 #include "ui/Text.h"
 
@@ -51,14 +52,14 @@ void TForm1::buildMenus()
     U2 = help->addAction(st->standardIcon(QStyle::SP_DialogHelpButton), uiText("用户指南(&U)..."));
     N10 = help->addAction(uiText("关于(&A)..."));
 
-    connect(U1, &QAction::triggered, this, &TForm1::U1Click);
-    connect(N6, &QAction::triggered, this, &TForm1::N6Click);
-    connect(E2, &QAction::triggered, this, &TForm1::E2Click);
-    connect(S1, &QAction::triggered, this, &TForm1::S1Click);
-    connect(N9, &QAction::triggered, this, &TForm1::N9Click);
-    connect(N8, &QAction::triggered, this, &TForm1::N8Click);
-    connect(N4, &QAction::triggered, this, &TForm1::N4Click);
-    connect(N10, &QAction::triggered, this, &TForm1::N10Click);
+    connect(U1, &QAction::triggered, this, ui::handler(this, &TForm1::U1Click));
+    connect(N6, &QAction::triggered, this, ui::handler(this, &TForm1::N6Click));
+    connect(E2, &QAction::triggered, this, ui::handler(this, &TForm1::E2Click));
+    connect(S1, &QAction::triggered, this, ui::handler(this, &TForm1::S1Click));
+    connect(N9, &QAction::triggered, this, ui::handler(this, &TForm1::N9Click));
+    connect(N8, &QAction::triggered, this, ui::handler(this, &TForm1::N8Click));
+    connect(N4, &QAction::triggered, this, ui::handler(this, &TForm1::N4Click));
+    connect(N10, &QAction::triggered, this, ui::handler(this, &TForm1::N10Click));
 }
 
 void TForm1::buildToolBar()
@@ -88,7 +89,7 @@ void TForm1::buildToolBar()
     ToolButton5->setToolTip(U2->text());
     ToolButton5->setAutoRaise(true);
     ToolBar2->addWidget(ToolButton5);
-    connect(ToolButton5, &QToolButton::clicked, this, &TForm1::ToolButton5Click);
+    connect(ToolButton5, &QToolButton::clicked, this, ui::handler(this, &TForm1::ToolButton5Click));
 
     ToolBar2->addWidget(new QLabel(uiText("      输入通道"), ToolBar2));
     ComboBox1 = new QComboBox(ToolBar2);
@@ -104,7 +105,7 @@ void TForm1::buildToolBar()
     ToolBar2->addWidget(ComboBox2);
     Button1 = new QPushButton(uiText("通道选择"), ToolBar2);
     ToolBar2->addWidget(Button1);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, ui::handler(this, &TForm1::Button1Click));
     // The focused combo box hands its keys straight to its line edit, past any filter of the
     // line edit's own: both are filtered.
     for (QComboBox *box : {ComboBox1, ComboBox2}) {
@@ -147,9 +148,9 @@ QWidget *TForm1::buildLeftPanel()
     layers->addWidget(CheckBox1, 1, 3);
     v->addLayout(layers);
     // A box's state set by the program runs its handler too, so ActiveLayers follows.
-    connect(CheckBox3, &QCheckBox::toggled, this, &TForm1::CheckBox3Click);
-    connect(CheckBox4, &QCheckBox::toggled, this, &TForm1::CheckBox4Click);
-    connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
+    connect(CheckBox3, &QCheckBox::toggled, this, ui::handler(this, &TForm1::CheckBox3Click));
+    connect(CheckBox4, &QCheckBox::toggled, this, ui::handler(this, &TForm1::CheckBox4Click));
+    connect(CheckBox1, &QCheckBox::toggled, this, ui::handler(this, &TForm1::CheckBox1Click));
 
     auto *line = new QFrame(panel);
     line->setFrameShape(QFrame::HLine);
@@ -185,7 +186,7 @@ QWidget *TForm1::buildLeftPanel()
     Button3 = new QPushButton(uiText("机器复位"), panel);
     v->addWidget(Button2);
     v->addWidget(Button3);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button2, &QPushButton::clicked, this, ui::handler(this, &TForm1::Button2Click));
 
     ListBox2 = new QListWidget(panel);
     ListBox3 = new QListWidget(panel);
@@ -229,16 +230,18 @@ QWidget *TForm1::buildRoutingArea()
     grid->addWidget(StringGrid1, 1, 1);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(1, 1);
-    StringGrid1->onSelectCell = [this](int col, int row, bool &allow) { StringGrid1SelectCell(col, row, allow); };
-    connect(StringGrid1, &StringGrid::mouseMoved, this, &TForm1::StringGrid1MouseMove);
-    connect(StringGrid1, &StringGrid::mouseWheelDown, this, &TForm1::StringGrid1MouseWheelDown);
-    connect(StringGrid1, &StringGrid::mouseWheelUp, this, &TForm1::StringGrid1MouseWheelUp);
+    StringGrid1->onSelectCell = [this](int col, int row, bool &allow) {
+        ui::runHandler([&] { StringGrid1SelectCell(col, row, allow); });
+    };
+    connect(StringGrid1, &StringGrid::mouseMoved, this, ui::handler(this, &TForm1::StringGrid1MouseMove));
+    connect(StringGrid1, &StringGrid::mouseWheelDown, this, ui::handler(this, &TForm1::StringGrid1MouseWheelDown));
+    connect(StringGrid1, &StringGrid::mouseWheelUp, this, ui::handler(this, &TForm1::StringGrid1MouseWheelUp));
 
     TabControl1 = new QTabBar(area);
     TabControl1->setShape(QTabBar::RoundedSouth);
     TabControl1->setExpanding(false);
     TabControl1->setUsesScrollButtons(true);
-    connect(TabControl1, &QTabBar::currentChanged, this, [this](int) { TabControl1Change(); });
+    connect(TabControl1, &QTabBar::currentChanged, this, ui::handler(this, &TForm1::TabControl1Change));
 
     outer->addWidget(page, 1);
     outer->addWidget(TabControl1);

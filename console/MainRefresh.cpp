@@ -3,6 +3,7 @@
 #include "console/Guards.h"
 #include "core/Commands.h"
 #include "core/StatusReply.h"
+#include "ui/Handler.h"
 #include "ui/Messages.h"
 #include "ui/StringGrid.h"
 #include "ui/Text.h"
@@ -125,6 +126,9 @@ void TForm1::Button2Click()
 
 void TForm1::deviceUpdate()
 {
-    guards::TabsHeld tabs(TabControl1);
-    RefreshStatus(QString(), uiText("更新矩阵失败!"));
+    // Entered from the link's receive handling: an error of the refresh ends here.
+    ui::runHandler([this] {
+        guards::TabsHeld tabs(TabControl1);
+        RefreshStatus(QString(), uiText("更新矩阵失败!"));
+    });
 }

@@ -1,5 +1,6 @@
 #include "tools/Cmdlog.h"
 
+#include "ui/Handler.h"
 #include "ui/FormLook.h"
 
 #include <QHBoxLayout>
@@ -29,8 +30,8 @@ TForm9::TForm9(QWidget *parent)
 
     Button1 = new QPushButton(QString::fromUtf8("清   空"), this);
     Button2 = new QPushButton(QString::fromUtf8("返   回"), this);
-    connect(Button1, &QPushButton::clicked, this, &TForm9::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm9::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, ui::handler(this, &TForm9::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, ui::handler(this, &TForm9::Button2Click));
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "core/PlatformError.h"
+#include "ui/Handler.h"
 #include "ui/Messages.h"
 
 #include <QDebug>
@@ -17,6 +18,13 @@ void SarvelonApplication::showError(const QString &text)
     Messages::box(text, QString::fromUtf8(Messages::AppTitle));
 }
 
+void ui::showHandlerError(const std::exception &error)
+{
+    SarvelonApplication::showError(QString::fromUtf8(error.what()));
+}
+
+// The last resort: our handlers catch their own errors where Qt enters them (ui::runHandler);
+// whatever still arrives here has unwound through Qt's frames.
 bool SarvelonApplication::notify(QObject *receiver, QEvent *event)
 {
     try {

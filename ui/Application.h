@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-// The application object. Its event dispatch is the one place that catches the errors the
-// platform raises (tables, conversions, ports, sockets): it shows the error text in a box and
-// lets the program go on; only the handler that was running ends.
+// The application object. Errors the platform raises (tables, conversions, ports, sockets)
+// are caught where our handlers are entered (ui/Handler.h) and shown by showError; the event
+// dispatch catches whatever still escapes, as a last resort, the same way.
 class SarvelonApplication : public QApplication
 {
 public:

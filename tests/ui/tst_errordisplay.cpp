@@ -1,6 +1,7 @@
 // The default error display and the message module's test mode.
 #include "core/PlatformError.h"
 #include "ui/Application.h"
+#include "ui/Handler.h"
 #include "ui/Messages.h"
 
 #include <QPushButton>
@@ -29,6 +30,27 @@ private slots:
         QCOMPARE(after, 0);
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(Messages::records().size(), 2);
+    }
+
+    // Our handlers catch their own errors where Qt enters them: the error is shown once, ends
+    // only that handler, and never unwinds through Qt's dispatch, so the signal's next
+    // receiver still runs.
+    void handlerErrorEndsOnlyThatHandler()
+    {
+        Messages::clearRecords();
+        QPushButton button;
+        int ran = 0, after = 0;
+        QObject::connect(&button, &QPushButton::clicked, &button, ui::guarded([&] {
+            ++ran;
+            throw PlatformError("Table \"RoleDB.db\": locked");
+        }));
+        QObject::connect(&button, &QPushButton::clicked, [&] { ++after; });
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(ran, 1);
+        QCOMPARE(after, 1);
+        QCOMPARE(Messages::texts(), QStringList{QStringLiteral("Table \"RoleDB.db\": locked")});
+        QCOMPARE(Messages::records().at(0).caption, QString::fromUtf8("Sarvelon矩阵管理系统"));
     }
 
     void testModeRecordsAndAnswers()
