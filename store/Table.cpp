@@ -118,6 +118,27 @@ bool keyLess(const RowRef &a, const RowRef &b)
 
 bool rowidLess(const RowRef &a, const RowRef &b) { return a.rowid < b.rowid; }
 
+// The integers a field holds: int16 for Port and ROLE, int32 for the other number fields and
+// for a number read from a text.
+struct IntegerRange
+{
+    qlonglong low;
+    qlonglong high;
+    bool contains(qlonglong n) const { return n >= low && n <= high; }
+};
+
+IntegerRange integerRange(FieldType type)
+{
+    if (type == FieldType::Int16)
+        return {-32768, 32767};
+    return {INT_MIN, INT_MAX};
+}
+
+QString outOfRange(qlonglong n, IntegerRange range)
+{
+    return QStringLiteral("%1 is out of range (%2 to %3)").arg(n).arg(range.low).arg(range.high);
+}
+
 bool parseInteger(const QString &text, qlonglong *out)
 {
     const QString t = text.trimmed();
@@ -277,10 +298,9 @@ struct Table::Private
             } else {
                 n = isBool ? (in.toBool() ? 1 : 0) : in.toLongLong();
             }
-            const qlonglong lo = f.type == FieldType::Int16 ? -32768 : INT_MIN;
-            const qlonglong hi = f.type == FieldType::Int16 ? 32767 : INT_MAX;
-            if (n < lo || n > hi)
-                fail(f.name, QStringLiteral("%1 is out of range (%2 to %3)").arg(n).arg(lo).arg(hi));
+            const IntegerRange range = integerRange(f.type);
+            if (!range.contains(n))
+                fail(f.name, outOfRange(n, range));
             return QVariant(n);
         }
         case FieldType::Bool: {
@@ -590,15 +610,19 @@ int Field::asInteger() const
     }
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? 1 : 0;
+    qlonglong n = 0;
     if (v.typeId() == QMetaType::QString) {
-        qlonglong n = 0;
         if (!parseInteger(v.toString(), &n))
             m_table->d->fail(fieldName(), QStringLiteral("\"%1\" is not a number").arg(v.toString()));
-        if (n < INT_MIN || n > INT_MAX)
-            m_table->d->fail(fieldName(), QStringLiteral("%1 is out of the range of an integer").arg(n));
-        return int(n);
+    } else {
+        n = v.toLongLong();
     }
-    return int(v.toLongLong());
+    // Another program may have stored more than the field holds: refused, never cut short
+    // (4294967297 must not read as 1, nor 65536 in ROLE as 0).
+    const IntegerRange range = integerRange(m_table->d->schema->fields.at(m_index).type);
+    if (!range.contains(n))
+        m_table->d->fail(fieldName(), outOfRange(n, range));
+    return int(n);
 }
 
 bool Field::asBoolean() const

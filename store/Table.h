@@ -19,8 +19,10 @@ namespace detail { void checkStoredRows(Table &table); }
 // One field of the current row of a table handle.
 //
 // Reading: an empty (null) field reads as "" / 0 / false, except that an empty text field
-// read as an integer throws, as any other text that is not a number does. A bool reads as
-// text "True" or "False"; an integer as its decimal text.
+// read as an integer throws, as any other text that is not a number does. Read as an integer,
+// a stored number the field cannot hold (outside int16 for Port and ROLE, outside int32 for
+// the other fields and for texts) throws too, rather than wrapping. A bool reads as text
+// "True" or "False"; an integer as its decimal text.
 // Writing (only between append()/edit() and post()): "" or clear() makes the field empty.
 // A text(n) field keeps at most n bytes of its code page 936 form, cut on a character
 // boundary. Integer fields take decimal text; int16 fields (Port, ROLE) refuse values
@@ -29,7 +31,7 @@ class Field
 {
 public:
     QString asString() const;
-    int asInteger() const;  // throws TableError when the text is empty or not a decimal integer
+    int asInteger() const;  // throws TableError when it holds no number, or one out of range
     bool asBoolean() const;
     bool isNull() const;
     void setAsString(const QString &value);
