@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -23,6 +25,24 @@ QString quoted(const QString &identifier)
     QString q = identifier;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// How long an operation waits for another program's write to end before it is refused. It
+// runs on the window's thread: the window is frozen while it waits.
+constexpr int LockWaitMilliseconds = 1000;
+
+// A failed SQLite call in the operator's words: a lock held by another program and a file
+// that may not be written get their own; anything else is the engine's message.
+QString failureReason(sqlite3 *db, const QString &message)
+{
+    switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_BUSY:
+        return QStringLiteral("the table is locked by another program");
+    case SQLITE_READONLY:
+        return QStringLiteral("the table is read-only");
+    default:
+        return QStringLiteral("database error: %1").arg(message);
+    }
 }
 
 [[noreturn]] void raise(const QString &table, const QString &field, const QString &reason)
@@ -85,7 +105,7 @@ public:
 
     [[noreturn]] void fail() const
     {
-        raise(m_table, QString(), QStringLiteral("database error: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        raise(m_table, QString(), failureReason(m_db, QString::fromUtf8(sqlite3_errmsg(m_db))));
     }
 
 private:
@@ -194,7 +214,7 @@ void exec(sqlite3 *db, const QString &sql, const QString &table)
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
         sqlite3_free(err);
-        raise(table, QString(), QStringLiteral("database error: %1").arg(msg));
+        raise(table, QString(), failureReason(db, msg));
     }
 }
 
@@ -206,6 +226,7 @@ struct Table::Private
     QString name;
     const TableSchema *schema = nullptr;
     sqlite3 *db = nullptr;
+    bool readOnly = false; // the user may not write the file or its folder
     State state = State::Inactive;
 
     std::vector<RowRef> rows; // the rows the handle shows, in their order
@@ -574,6 +595,8 @@ struct Table::Private
     template <typename F>
     void transaction(F &&work)
     {
+        if (readOnly)
+            fail(QStringLiteral("the table is read-only"));
         detail::exec(db, QStringLiteral("BEGIN IMMEDIATE"), name);
         try {
             work();
@@ -718,18 +741,34 @@ void Table::open()
     const QString path = d->path();
     if (!QFileInfo(path).isFile())
         d->fail(QStringLiteral("the table does not exist in \"%1\"").arg(d->folder));
+    // Storing needs the file and its folder (SQLite keeps its log beside the file). A table
+    // the user may not write is read all the same, and nothing is written on opening it.
+    const QFileInfo info(path);
+    const bool folderWritable = ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) == 0;
+    const bool readOnly = !folderWritable || ::access(QFile::encodeName(path).constData(), W_OK) != 0;
+    QByteArray uri = "file:" + QUrl::toPercentEncoding(info.absoluteFilePath(), "/");
+    if (readOnly) {
+        // Reading a write-ahead-logged file needs a shared-memory file beside it, which a
+        // read-only folder cannot take. Without a log there nobody is writing the file (a
+        // writer keeps its log beside it), so it is read as it stands.
+        const bool logBeside = QFileInfo::exists(path + QStringLiteral("-wal"));
+        uri += !folderWritable && !logBeside ? "?immutable=1" : "?mode=ro";
+    }
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    const int flags = SQLITE_OPEN_URI | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    if (sqlite3_open_v2(uri.constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
         d->fail(QStringLiteral("cannot open \"%1\": %2").arg(path, msg));
     }
     d->db = db;
+    d->readOnly = readOnly || sqlite3_db_readonly(db, "main") == 1;
     try {
-        sqlite3_busy_timeout(db, 5000);
+        sqlite3_busy_timeout(db, LockWaitMilliseconds);
         // Write-ahead log with a full sync on every commit: each post or delete is durable
         // when it returns, at one sync per commit instead of the rollback journal's three.
-        detail::exec(db, QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL"), d->name);
+        if (!d->readOnly)
+            detail::exec(db, QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL"), d->name);
         // The file must hold the declared fields.
         QStringList columns;
         {
@@ -759,6 +798,7 @@ void Table::close()
         return;
     sqlite3_close(d->db);
     d->db = nullptr;
+    d->readOnly = false;
     d->state = State::Inactive;
     d->rows.clear();
     d->pos = -1;
