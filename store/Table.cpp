@@ -227,6 +227,8 @@ struct Table::Private
     const TableSchema *schema = nullptr;
     sqlite3 *db = nullptr;
     bool readOnly = false; // the user may not write the file or its folder
+    bool inBatch = false;  // a TableBatch's transaction is open
+    int batchNumber = 0;   // of the last batch begun
     State state = State::Inactive;
 
     std::vector<RowRef> rows; // the rows the handle shows, in their order
@@ -591,12 +593,26 @@ struct Table::Private
                                        : QStringLiteral("key violation: \"%1\" is already in the table").arg(key.toString()));
     }
 
-    // One atomic, durable change; rolled back on any failure.
+    void requireBatchAlive() const
+    {
+        // Some failures (a full disk) make SQLite roll the whole transaction back; what
+        // followed would then be stored piece by piece.
+        if (sqlite3_get_autocommit(db))
+            fail(QStringLiteral("the batch was ended by an earlier error; nothing of it is stored"));
+    }
+
+    // One atomic, durable change; rolled back on any failure. Inside a batch the change is
+    // part of the batch's transaction.
     template <typename F>
     void transaction(F &&work)
     {
         if (readOnly)
             fail(QStringLiteral("the table is read-only"));
+        if (inBatch) {
+            requireBatchAlive();
+            work();
+            return;
+        }
         detail::exec(db, QStringLiteral("BEGIN IMMEDIATE"), name);
         try {
             work();
@@ -796,9 +812,10 @@ void Table::close()
 {
     if (d->state == State::Inactive)
         return;
-    sqlite3_close(d->db);
+    sqlite3_close(d->db); // an open batch is rolled back with it
     d->db = nullptr;
     d->readOnly = false;
+    d->inBatch = false;
     d->state = State::Inactive;
     d->rows.clear();
     d->pos = -1;
@@ -809,6 +826,47 @@ void Table::close()
     d->modified = false;
     d->refused = false;
     d->editRowid = -1;
+}
+
+int Table::beginBatch()
+{
+    d->requireActive();
+    if (d->inBatch)
+        d->fail(QStringLiteral("a batch is already open on this handle"));
+    if (d->readOnly)
+        d->fail(QStringLiteral("the table is read-only"));
+    detail::exec(d->db, QStringLiteral("BEGIN IMMEDIATE"), d->name);
+    d->inBatch = true;
+    return ++d->batchNumber;
+}
+
+void Table::commitBatch(int batch)
+{
+    if (!d->inBatch || batch != d->batchNumber)
+        d->fail(QStringLiteral("the batch was ended when the table was closed"));
+    d->requireBatchAlive();
+    detail::exec(d->db, QStringLiteral("COMMIT"), d->name);
+    d->inBatch = false;
+}
+
+void Table::dropBatch(int batch) noexcept
+{
+    if (!d->inBatch || batch != d->batchNumber)
+        return;
+    d->inBatch = false;
+    sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // The row being written belonged to the abandoned work: a later move must not store it.
+    cancel();
+    try {
+        const qint64 was = d->pos >= 0 ? d->rows[size_t(d->pos)].rowid : -1;
+        d->requery();
+        d->relocate(was, d->pos);
+        d->bof = d->pos < 0;
+        d->eof = d->pos < 0;
+    } catch (...) {
+        d->rows.clear();
+        d->clearPosition();
+    }
 }
 
 bool Table::active() const { return d->state != State::Inactive; }
@@ -1091,6 +1149,11 @@ bool Table::filtered() const { return d->filterOn; }
 // ---------------------------------------------------------------------------------------
 
 namespace detail {
+
+sqlite3 *connection(const Table &table)
+{
+    return table.d->db;
+}
 
 void checkStoredRows(Table &table)
 {

@@ -14,7 +14,11 @@ namespace store {
 
 struct TableSchema;
 class Table;
-namespace detail { void checkStoredRows(Table &table); }
+class TableBatch;
+namespace detail {
+void checkStoredRows(Table &table);
+sqlite3 *connection(const Table &table);
+}
 
 // One field of the current row of a table handle.
 //
@@ -51,8 +55,15 @@ private:
 
 // A table handle over one SQLite file in the database folder. Offers what the windows
 // need of a table: cursor, field access, append/edit/post/delete, key find, filter.
-// Every post and delete is one atomic transaction; refusals throw TableError and leave
-// the stored rows as they were.
+// Every post and delete is one atomic, durable transaction (write-ahead log, full sync);
+// refusals throw TableError and leave the stored rows as they were. A TableBatch
+// (store/TableBatch.h) makes all posts and deletes of a handle one transaction instead,
+// stored at its commit() and dropped when it ends without.
+//
+// Access: a table whose file or folder the user may not write is read all the same; a post
+// or delete on it throws TableError ("the table is read-only"). While another program holds
+// the table for writing, reading goes on, and a post or delete waits about one second for
+// it, then throws TableError ("the table is locked by another program"), storing nothing.
 //
 // Files: the table name is the file name in the database folder; a name without extension
 // stands for name + ".DB" ("ScreenDescDB" is ScreenDescDB.DB).
@@ -145,7 +156,16 @@ public:
 
 private:
     friend class Field;
+    friend class TableBatch;
     friend void detail::checkStoredRows(Table &table);
+    friend sqlite3 *detail::connection(const Table &table);
+
+    // The batch's steps; a batch number keeps a batch that close() ended from touching a
+    // later one.
+    int beginBatch();
+    void commitBatch(int batch);
+    void dropBatch(int batch) noexcept;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

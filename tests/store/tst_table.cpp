@@ -1,5 +1,7 @@
 #include "store/GbkText.h"
 #include "store/Table.h"
+#include "store/TableBatch.h"
+#include "store/TableInternal.h"
 #include "store/TableSchema.h"
 #include "tests/support/TempProgramFolder.h"
 
@@ -67,6 +69,38 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
+};
+
+// A connection setting as text ("wal", "2").
+QString pragmaValue(sqlite3 *db, const char *pragma)
+{
+    sqlite3_stmt *st = nullptr;
+    QString value;
+    if (sqlite3_prepare_v2(db, (QByteArray("PRAGMA ") + pragma).constData(), -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return value;
+}
+
+// Counts the transactions a connection commits.
+class CommitCounter
+{
+public:
+    explicit CommitCounter(sqlite3 *db) : m_db(db) { sqlite3_commit_hook(m_db, &CommitCounter::count, this); }
+    ~CommitCounter() { sqlite3_commit_hook(m_db, nullptr, nullptr); }
+    CommitCounter(const CommitCounter &) = delete;
+    CommitCounter &operator=(const CommitCounter &) = delete;
+    int commits() const { return m_commits; }
+
+private:
+    static int count(void *self)
+    {
+        ++static_cast<CommitCounter *>(self)->m_commits;
+        return 0; // go on committing
+    }
+    sqlite3 *m_db;
+    int m_commits = 0;
 };
 
 // Runs check in a child process that is refused what file modes refuse. Root ignores file
@@ -941,6 +975,108 @@ private slots:
         QCOMPARE(channels->fieldByName(u("Desc")).asString(), u("新描述"));
     }
 
+    // --- transactions -----------------------------------------------------------------------
+
+    // Each post and delete is durable and alone: write-ahead log, full sync, one commit of
+    // its own, seen by another program as soon as it returns; a refused post commits nothing.
+    void oneDurableTransactionPerChange()
+    {
+        dir->createEmptyTable(u("MatrixDB.DB"));
+        auto t = open(u("MatrixDB.DB"));
+        sqlite3 *db = store::detail::connection(*t);
+        QCOMPARE(pragmaValue(db, "journal_mode"), u("wal"));
+        QCOMPARE(pragmaValue(db, "synchronous"), u("2"));
+        const CommitCounter counter(db);
+        RawConnection other(t->filePath());
+        for (int i = 1; i <= 3; ++i) {
+            addRow(*t, {{u("Name"), u("M%1").arg(i)}, {u("InNum"), u("8")}});
+            QCOMPARE(counter.commits(), i);
+            QCOMPARE(other.count(u("MatrixDB")), i);
+        }
+        QVERIFY(t->findKey(u("M1")));
+        t->edit();
+        t->fieldByName(u("Type")).setAsString(u("AV"));
+        t->post();
+        QCOMPARE(counter.commits(), 4);
+        t->append();
+        t->fieldByName(u("Name")).setAsString(u("M2"));
+        QVERIFY(!refusal([&] { t->post(); }).isEmpty());
+        t->cancel();
+        QCOMPARE(counter.commits(), 4);
+        t->deleteRow();
+        QCOMPARE(counter.commits(), 5);
+        QCOMPARE(other.count(u("MatrixDB")), 2);
+    }
+
+    // A batch stores all its posts in one transaction when committed; the rows are the
+    // handle's own until then.
+    void batchStoresAllAtCommit()
+    {
+        dir->createEmptyTable(u("ChannelDescDB.DB"));
+        auto t = open(u("ChannelDescDB.DB"));
+        const CommitCounter counter(store::detail::connection(*t));
+        RawConnection other(t->filePath());
+        {
+            store::TableBatch batch(*t);
+            for (int k = 1; k <= 177; ++k)
+                addRow(*t, {{u("MatrixName"), u("M")}, {u("ChannelType"), u("In")}, {u("ChannelNo"), QString::number(k)}});
+            QCOMPARE(t->recordCount(), 177);
+            QCOMPARE(other.count(u("ChannelDescDB")), 0);
+            QCOMPARE(counter.commits(), 0);
+            QVERIFY(refusal([&] { store::TableBatch second(*t); }).contains(u("batch")));
+            batch.commit();
+        }
+        QCOMPARE(counter.commits(), 1);
+        QCOMPARE(other.count(u("ChannelDescDB")), 177);
+        const QStringList numbers = column(u("ChannelDescDB.DB"), 3);
+        QCOMPARE(numbers.size(), 177);
+        QCOMPARE(numbers.first(), u("1"));
+        QCOMPARE(numbers.last(), u("177"));
+        // Afterwards each post is its own transaction again.
+        addRow(*t, {{u("MatrixName"), u("N")}});
+        QCOMPARE(counter.commits(), 2);
+    }
+
+    // Left without commit (the caller's error, or a refusal inside it), a batch stores
+    // nothing, and the handle shows the stored rows only; the row it was writing is dropped.
+    void batchLeftWithoutCommitStoresNothing_data()
+    {
+        QTest::addColumn<bool>("refusedPost");
+        QTest::newRow("the caller gives up") << false;
+        QTest::newRow("a refused post") << true;
+    }
+
+    void batchLeftWithoutCommitStoresNothing()
+    {
+        QFETCH(bool, refusedPost);
+        dir->addMatrix(u("已有"), u("VCA"), 0, 0, true, u("离线模式"));
+        const Rows before = dir->rows(u("MatrixDB.DB"));
+        auto t = open(u("MatrixDB.DB"));
+        QString error;
+        try {
+            store::TableBatch batch(*t);
+            for (int k = 1; k <= 177; ++k)
+                addRow(*t, {{u("Name"), u("M%1").arg(k)}});
+            t->append();
+            t->fieldByName(u("Name")).setAsString(refusedPost ? u("已有") : u("半行"));
+            if (refusedPost)
+                t->post();
+            else
+                throw std::runtime_error("the caller gives up");
+            batch.commit();
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(error.contains(refusedPost ? u("已有") : u("gives up")), qPrintable(error));
+        QCOMPARE(t->state(), Table::State::Browse);
+        QCOMPARE(t->recordCount(), before.size());
+        t->first();
+        QCOMPARE(t->fieldByName(u("Name")).asString(), u("已有"));
+        QCOMPARE(dir->rows(u("MatrixDB.DB")), before);
+        addRow(*t, {{u("Name"), u("后来")}});
+        QCOMPARE(dir->rows(u("MatrixDB.DB")).size(), before.size() + 1);
+    }
+
     // --- access rights and other programs ----------------------------------------------------
 
     // Tables the user may not write are still read (the login must work from a read-only
@@ -1003,7 +1139,8 @@ private slots:
                 return u("admin not found");
             users.edit();
             users.fieldByName(u("PASSWORD")).setAsString(u("changed"));
-            for (const QString &msg : {refusal([&] { users.post(); }), refusal([&] { users.deleteRow(); })}) {
+            for (const QString &msg : {refusal([&] { users.post(); }), refusal([&] { users.deleteRow(); }),
+                                       refusal([&] { store::TableBatch batch(users); })}) {
                 if (!msg.contains(u("RoleDB.db")) || !msg.contains(u("read-only")))
                     return u("refusal: ") + msg;
             }
