@@ -1116,13 +1116,13 @@ private slots:
         for (const store::TableSchema &s : store::allSchemas())
             before << readAll(s.table);
 
-        using P = QFileDevice;
-        const P::Permissions readable = P::ReadOwner | P::ReadGroup | P::ReadOther;
-        const P::Permissions enterable = P::ExeOwner | P::ExeGroup | P::ExeOther;
-        const P::Permissions writable = P::WriteOwner | P::WriteGroup | P::WriteOther;
-        QVERIFY(QFile::setPermissions(base.path(), readable | enterable | P::WriteOwner));
+        using Perm = QFileDevice;
+        const Perm::Permissions readable = Perm::ReadOwner | Perm::ReadGroup | Perm::ReadOther;
+        const Perm::Permissions enterable = Perm::ExeOwner | Perm::ExeGroup | Perm::ExeOther;
+        const Perm::Permissions writable = Perm::WriteOwner | Perm::WriteGroup | Perm::WriteOther;
+        QVERIFY(QFile::setPermissions(base.path(), readable | enterable | Perm::WriteOwner));
         for (const store::TableSchema &s : store::allSchemas())
-            QVERIFY(QFile::setPermissions(folder + u("/") + s.fileName, folderReadOnly ? readable | P::WriteOwner : readable));
+            QVERIFY(QFile::setPermissions(folder + u("/") + s.fileName, folderReadOnly ? readable | Perm::WriteOwner : readable));
         QVERIFY(QFile::setPermissions(folder, folderReadOnly ? readable | enterable : readable | enterable | writable));
 
         const QString answer = runUnprivileged([&]() -> QString {
@@ -1148,7 +1148,7 @@ private slots:
                 return u("the handle lost its rows");
             return QString();
         });
-        QVERIFY(QFile::setPermissions(folder, readable | enterable | P::WriteOwner));
+        QVERIFY(QFile::setPermissions(folder, readable | enterable | Perm::WriteOwner));
         if (answer.startsWith(u("skip:")))
             QSKIP(qPrintable(answer));
         QCOMPARE(answer, QString());
