@@ -34,6 +34,22 @@ public:
     LoginSettings() : QSettings(QSettings::NativeFormat, QSettings::UserScope, SettingsOrganisation) {}
 };
 
+constexpr int AdministratorRole = 0;
+constexpr int OperatorRole = 1;
+
+// The rights a user row grants: an administrator's only for a ROLE of 0. Anything else, an
+// empty field or one that holds no number the field can hold included, grants an operator's.
+int grantedRole(const store::Field &role)
+{
+    if (role.isNull())
+        return OperatorRole;
+    try {
+        return role.asInteger() == AdministratorRole ? AdministratorRole : OperatorRole;
+    } catch (const store::TableError &) {
+        return OperatorRole;
+    }
+}
+
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // The file holds a password: it is never readable by anybody but its owner, not even for the
@@ -139,8 +155,9 @@ void TForm6::Button1Click()
 
         const QString name = Edit1->text();
         // The lookup compares the stored (width-cut) form of the text: the row's name must
-        // also be the typed one exactly.
-        if (!Table1.findKey(name) || Table1.fieldByName(QStringLiteral("USERNAME")).asString() != name) {
+        // also be the typed one exactly. An empty name is nobody's, even when a row without
+        // a name is stored.
+        if (name.isEmpty() || !Table1.findKey(name) || Table1.fieldByName(QStringLiteral("USERNAME")).asString() != name) {
             Messages::error(QStringLiteral("用户名错误！"), this);
             Edit1->setFocus();
             return;
@@ -150,8 +167,7 @@ void TForm6::Button1Click()
             Edit2->setFocus();
             return;
         }
-        store::Field roleField = Table1.fieldByName(QStringLiteral("ROLE"));
-        role = roleField.isNull() ? 0 : roleField.asInteger();
+        role = grantedRole(Table1.fieldByName(QStringLiteral("ROLE")));
     }
     m_userRole = role;
     rememberLogin();

@@ -24,7 +24,8 @@ public:
     explicit TForm6(const QString &appDirectory, QWidget *parent = nullptr);
     ~TForm6() override;
 
-    // ROLE of the last successful login; 0 until one succeeds.
+    // Role granted by the last successful login: 0 (administrator) for a stored ROLE of 0,
+    // 1 (operator) for any other; 0 until a login succeeds.
     int UserRole() const { return m_userRole; }
 
     // The settings store of the remembered login: organisation "sarvelon", group "user".

@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -23,6 +25,24 @@ QString quoted(const QString &identifier)
     QString q = identifier;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+// How long an operation waits for another program's write to end before it is refused. It
+// runs on the window's thread: the window is frozen while it waits.
+constexpr int LockWaitMilliseconds = 1000;
+
+// A failed SQLite call in the operator's words: a lock held by another program and a file
+// that may not be written get their own; anything else is the engine's message.
+QString failureReason(sqlite3 *db, const QString &message)
+{
+    switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_BUSY:
+        return QStringLiteral("the table is locked by another program");
+    case SQLITE_READONLY:
+        return QStringLiteral("the table is read-only");
+    default:
+        return QStringLiteral("database error: %1").arg(message);
+    }
 }
 
 [[noreturn]] void raise(const QString &table, const QString &field, const QString &reason)
@@ -85,7 +105,7 @@ public:
 
     [[noreturn]] void fail() const
     {
-        raise(m_table, QString(), QStringLiteral("database error: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        raise(m_table, QString(), failureReason(m_db, QString::fromUtf8(sqlite3_errmsg(m_db))));
     }
 
 private:
@@ -117,6 +137,27 @@ bool keyLess(const RowRef &a, const RowRef &b)
 }
 
 bool rowidLess(const RowRef &a, const RowRef &b) { return a.rowid < b.rowid; }
+
+// The integers a field holds: int16 for Port and ROLE, int32 for the other number fields and
+// for a number read from a text.
+struct IntegerRange
+{
+    qlonglong low;
+    qlonglong high;
+    bool contains(qlonglong n) const { return n >= low && n <= high; }
+};
+
+IntegerRange integerRange(FieldType type)
+{
+    if (type == FieldType::Int16)
+        return {-32768, 32767};
+    return {INT_MIN, INT_MAX};
+}
+
+QString outOfRange(qlonglong n, IntegerRange range)
+{
+    return QStringLiteral("%1 is out of range (%2 to %3)").arg(n).arg(range.low).arg(range.high);
+}
 
 bool parseInteger(const QString &text, qlonglong *out)
 {
@@ -173,7 +214,7 @@ void exec(sqlite3 *db, const QString &sql, const QString &table)
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
         sqlite3_free(err);
-        raise(table, QString(), QStringLiteral("database error: %1").arg(msg));
+        raise(table, QString(), failureReason(db, msg));
     }
 }
 
@@ -185,6 +226,9 @@ struct Table::Private
     QString name;
     const TableSchema *schema = nullptr;
     sqlite3 *db = nullptr;
+    bool readOnly = false; // the user may not write the file or its folder
+    bool inBatch = false;  // a TableBatch's transaction is open
+    int batchNumber = 0;   // of the last batch begun
     State state = State::Inactive;
 
     std::vector<RowRef> rows; // the rows the handle shows, in their order
@@ -277,10 +321,9 @@ struct Table::Private
             } else {
                 n = isBool ? (in.toBool() ? 1 : 0) : in.toLongLong();
             }
-            const qlonglong lo = f.type == FieldType::Int16 ? -32768 : INT_MIN;
-            const qlonglong hi = f.type == FieldType::Int16 ? 32767 : INT_MAX;
-            if (n < lo || n > hi)
-                fail(f.name, QStringLiteral("%1 is out of range (%2 to %3)").arg(n).arg(lo).arg(hi));
+            const IntegerRange range = integerRange(f.type);
+            if (!range.contains(n))
+                fail(f.name, outOfRange(n, range));
             return QVariant(n);
         }
         case FieldType::Bool: {
@@ -550,10 +593,26 @@ struct Table::Private
                                        : QStringLiteral("key violation: \"%1\" is already in the table").arg(key.toString()));
     }
 
-    // One atomic, durable change; rolled back on any failure.
+    void requireBatchAlive() const
+    {
+        // Some failures (a full disk) make SQLite roll the whole transaction back; what
+        // followed would then be stored piece by piece.
+        if (sqlite3_get_autocommit(db))
+            fail(QStringLiteral("the batch was ended by an earlier error; nothing of it is stored"));
+    }
+
+    // One atomic, durable change; rolled back on any failure. Inside a batch the change is
+    // part of the batch's transaction.
     template <typename F>
     void transaction(F &&work)
     {
+        if (readOnly)
+            fail(QStringLiteral("the table is read-only"));
+        if (inBatch) {
+            requireBatchAlive();
+            work();
+            return;
+        }
         detail::exec(db, QStringLiteral("BEGIN IMMEDIATE"), name);
         try {
             work();
@@ -590,15 +649,19 @@ int Field::asInteger() const
     }
     if (v.typeId() == QMetaType::Bool)
         return v.toBool() ? 1 : 0;
+    qlonglong n = 0;
     if (v.typeId() == QMetaType::QString) {
-        qlonglong n = 0;
         if (!parseInteger(v.toString(), &n))
             m_table->d->fail(fieldName(), QStringLiteral("\"%1\" is not a number").arg(v.toString()));
-        if (n < INT_MIN || n > INT_MAX)
-            m_table->d->fail(fieldName(), QStringLiteral("%1 is out of the range of an integer").arg(n));
-        return int(n);
+    } else {
+        n = v.toLongLong();
     }
-    return int(v.toLongLong());
+    // Another program may have stored more than the field holds: refused, never cut short
+    // (4294967297 must not read as 1, nor 65536 in ROLE as 0).
+    const IntegerRange range = integerRange(m_table->d->schema->fields.at(m_index).type);
+    if (!range.contains(n))
+        m_table->d->fail(fieldName(), outOfRange(n, range));
+    return int(n);
 }
 
 bool Field::asBoolean() const
@@ -694,18 +757,34 @@ void Table::open()
     const QString path = d->path();
     if (!QFileInfo(path).isFile())
         d->fail(QStringLiteral("the table does not exist in \"%1\"").arg(d->folder));
+    // Storing needs the file and its folder (SQLite keeps its log beside the file). A table
+    // the user may not write is read all the same, and nothing is written on opening it.
+    const QFileInfo info(path);
+    const bool folderWritable = ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) == 0;
+    const bool readOnly = !folderWritable || ::access(QFile::encodeName(path).constData(), W_OK) != 0;
+    QByteArray uri = "file:" + QUrl::toPercentEncoding(info.absoluteFilePath(), "/");
+    if (readOnly) {
+        // Reading a write-ahead-logged file needs a shared-memory file beside it, which a
+        // read-only folder cannot take. Without a log there nobody is writing the file (a
+        // writer keeps its log beside it), so it is read as it stands.
+        const bool logBeside = QFileInfo::exists(path + QStringLiteral("-wal"));
+        uri += !folderWritable && !logBeside ? "?immutable=1" : "?mode=ro";
+    }
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    const int flags = SQLITE_OPEN_URI | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    if (sqlite3_open_v2(uri.constData(), &db, flags, nullptr) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
         d->fail(QStringLiteral("cannot open \"%1\": %2").arg(path, msg));
     }
     d->db = db;
+    d->readOnly = readOnly || sqlite3_db_readonly(db, "main") == 1;
     try {
-        sqlite3_busy_timeout(db, 5000);
+        sqlite3_busy_timeout(db, LockWaitMilliseconds);
         // Write-ahead log with a full sync on every commit: each post or delete is durable
         // when it returns, at one sync per commit instead of the rollback journal's three.
-        detail::exec(db, QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL"), d->name);
+        if (!d->readOnly)
+            detail::exec(db, QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL"), d->name);
         // The file must hold the declared fields.
         QStringList columns;
         {
@@ -733,8 +812,10 @@ void Table::close()
 {
     if (d->state == State::Inactive)
         return;
-    sqlite3_close(d->db);
+    sqlite3_close(d->db); // an open batch is rolled back with it
     d->db = nullptr;
+    d->readOnly = false;
+    d->inBatch = false;
     d->state = State::Inactive;
     d->rows.clear();
     d->pos = -1;
@@ -745,6 +826,47 @@ void Table::close()
     d->modified = false;
     d->refused = false;
     d->editRowid = -1;
+}
+
+int Table::beginBatch()
+{
+    d->requireActive();
+    if (d->inBatch)
+        d->fail(QStringLiteral("a batch is already open on this handle"));
+    if (d->readOnly)
+        d->fail(QStringLiteral("the table is read-only"));
+    detail::exec(d->db, QStringLiteral("BEGIN IMMEDIATE"), d->name);
+    d->inBatch = true;
+    return ++d->batchNumber;
+}
+
+void Table::commitBatch(int batch)
+{
+    if (!d->inBatch || batch != d->batchNumber)
+        d->fail(QStringLiteral("the batch was ended when the table was closed"));
+    d->requireBatchAlive();
+    detail::exec(d->db, QStringLiteral("COMMIT"), d->name);
+    d->inBatch = false;
+}
+
+void Table::dropBatch(int batch) noexcept
+{
+    if (!d->inBatch || batch != d->batchNumber)
+        return;
+    d->inBatch = false;
+    sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // The row being written belonged to the abandoned work: a later move must not store it.
+    cancel();
+    try {
+        const qint64 was = d->pos >= 0 ? d->rows[size_t(d->pos)].rowid : -1;
+        d->requery();
+        d->relocate(was, d->pos);
+        d->bof = d->pos < 0;
+        d->eof = d->pos < 0;
+    } catch (...) {
+        d->rows.clear();
+        d->clearPosition();
+    }
 }
 
 bool Table::active() const { return d->state != State::Inactive; }
@@ -1027,6 +1149,11 @@ bool Table::filtered() const { return d->filterOn; }
 // ---------------------------------------------------------------------------------------
 
 namespace detail {
+
+sqlite3 *connection(const Table &table)
+{
+    return table.d->db;
+}
 
 void checkStoredRows(Table &table)
 {

@@ -14,13 +14,19 @@ namespace store {
 
 struct TableSchema;
 class Table;
-namespace detail { void checkStoredRows(Table &table); }
+class TableBatch;
+namespace detail {
+void checkStoredRows(Table &table);
+sqlite3 *connection(const Table &table);
+}
 
 // One field of the current row of a table handle.
 //
 // Reading: an empty (null) field reads as "" / 0 / false, except that an empty text field
-// read as an integer throws, as any other text that is not a number does. A bool reads as
-// text "True" or "False"; an integer as its decimal text.
+// read as an integer throws, as any other text that is not a number does. Read as an integer,
+// a stored number the field cannot hold (outside int16 for Port and ROLE, outside int32 for
+// the other fields and for texts) throws too, rather than wrapping. A bool reads as text
+// "True" or "False"; an integer as its decimal text.
 // Writing (only between append()/edit() and post()): "" or clear() makes the field empty.
 // A text(n) field keeps at most n bytes of its code page 936 form, cut on a character
 // boundary. Integer fields take decimal text; int16 fields (Port, ROLE) refuse values
@@ -29,7 +35,7 @@ class Field
 {
 public:
     QString asString() const;
-    int asInteger() const;  // throws TableError when the text is empty or not a decimal integer
+    int asInteger() const;  // throws TableError when it holds no number, or one out of range
     bool asBoolean() const;
     bool isNull() const;
     void setAsString(const QString &value);
@@ -49,8 +55,16 @@ private:
 
 // A table handle over one SQLite file in the database folder. Offers what the windows
 // need of a table: cursor, field access, append/edit/post/delete, key find, filter.
-// Every post and delete is one atomic transaction; refusals throw TableError and leave
-// the stored rows as they were.
+// Every post and delete is one atomic, durable transaction (write-ahead log, full sync);
+// refusals throw TableError and leave the stored rows as they were. A TableBatch
+// (store/TableBatch.h) makes all posts and deletes of a handle one transaction instead,
+// stored at its commit() and dropped when it ends without.
+//
+// Access: a table whose file or folder the user may not write is read all the same; a post
+// or delete on it throws TableError ("the table is read-only"). While another program is
+// writing the table, reading goes on, and a post or delete waits about one second for it,
+// then throws TableError ("the table is locked by another program"), storing nothing. A
+// program holding the table exclusively keeps even reading out the same way.
 //
 // Files: the table name is the file name in the database folder; a name without extension
 // stands for name + ".DB" ("ScreenDescDB" is ScreenDescDB.DB).
@@ -143,7 +157,16 @@ public:
 
 private:
     friend class Field;
+    friend class TableBatch;
     friend void detail::checkStoredRows(Table &table);
+    friend sqlite3 *detail::connection(const Table &table);
+
+    // The batch's steps; a batch number keeps a batch that close() ended from touching a
+    // later one.
+    int beginBatch();
+    void commitBatch(int batch);
+    void dropBatch(int batch) noexcept;
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -19,5 +19,9 @@ void exec(sqlite3 *db, const QString &sql, const QString &table);
 // fields, integer ranges, types, unique key); throws TableError at the first fault.
 void checkStoredRows(Table &table);
 
+// The SQLite connection of an open handle (nullptr while closed), for looking at its
+// settings and watching its commits; nothing is to be written through it.
+sqlite3 *connection(const Table &table);
+
 } // namespace detail
 } // namespace store

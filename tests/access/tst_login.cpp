@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 using testsupport::TempProgramFolder;
@@ -30,6 +31,8 @@ private slots:
     void rememberedAcrossStarts();
     void failedAttempt_data();
     void failedAttempt();
+    void roleGranted_data();
+    void roleGranted();
     void enterOnlyInPasswordBox();
     void endsProgram_data();
     void endsProgram();
@@ -190,6 +193,8 @@ void TestLogin::failedAttempt_data()
     QTest::addColumn<QString>("focus");
     QTest::newRow("unknown name") << "nobody" << "admin" << "用户名错误！" << "Edit1";
     QTest::newRow("empty name") << "" << "admin" << "用户名错误！" << "Edit1";
+    // The table holds a row without name or password: an empty name still never logs in.
+    QTest::newRow("empty name and password") << "" << "" << "用户名错误！" << "Edit1";
     QTest::newRow("name past the key width") << "abcdefghijk" << "pw" << "用户名错误！" << "Edit1";
     QTest::newRow("wrong password") << "admin" << "nimda" << "密码错误！" << "Edit2";
     QTest::newRow("empty password") << "oper" << "" << "密码错误！" << "Edit2";
@@ -206,6 +211,7 @@ void TestLogin::failedAttempt()
     QFETCH(QString, focus);
     m_dir->addUser(QStringLiteral("abcdefghij"), QStringLiteral("pw"), 0);
     m_dir->addUser(QStringLiteral("long8"), QStringLiteral("12345678x"), 0);
+    m_dir->addUser(QString(), QString(), 0);
     QCOMPARE(accesstest::storedUser(*m_dir, QStringLiteral("long8")).value(1), QStringLiteral("12345678"));
 
     TForm6 form(m_dir->appDirectory());
@@ -233,6 +239,49 @@ void TestLogin::failedAttempt()
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     QCOMPARE(loggedIn.size(), 1);
     QCOMPARE(form.UserRole(), 1);
+}
+
+// Only a stored ROLE of 0 grants the administrator's rights; any other content, an empty
+// field or one the field cannot hold included, logs in as an operator.
+void TestLogin::roleGranted_data()
+{
+    QTest::addColumn<QString>("stored"); // as SQL
+    QTest::addColumn<int>("role");
+    QTest::newRow("0") << "0" << 0;
+    QTest::newRow("1") << "1" << 1;
+    QTest::newRow("empty") << "NULL" << 1;
+    QTest::newRow("2") << "2" << 1;
+    QTest::newRow("-1") << "-1" << 1;
+    QTest::newRow("int16 max") << "32767" << 1;
+    QTest::newRow("65536, 0 in 16 bits") << "65536" << 1;
+    QTest::newRow("2^32, 0 in 32 bits") << "4294967296" << 1;
+    QTest::newRow("text") << "'abc'" << 1;
+    QTest::newRow("empty text") << "''" << 1;
+}
+
+void TestLogin::roleGranted()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, role);
+    m_dir->addUser(QStringLiteral("someone"), QStringLiteral("pw"), 0);
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(m_dir->databaseFolder() + QStringLiteral("/RoleDB.db")).constData(), &db,
+                             SQLITE_OPEN_READWRITE, nullptr),
+             SQLITE_OK);
+    const QByteArray sql = "UPDATE RoleDB SET ROLE = " + stored.toUtf8() + " WHERE USERNAME = 'someone'";
+    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QCOMPARE(rc, SQLITE_OK);
+
+    TForm6 form(m_dir->appDirectory());
+    QSignalSpy loggedIn(&form, &TForm6::loggedIn);
+    form.Edit1->setText(QStringLiteral("someone"));
+    form.Edit2->setText(QStringLiteral("pw"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QVERIFY(Messages::records().isEmpty());
+    QCOMPARE(loggedIn.size(), 1);
+    QCOMPARE(loggedIn.at(0).at(0).toInt(), role);
+    QCOMPARE(form.UserRole(), role);
 }
 
 void TestLogin::enterOnlyInPasswordBox()

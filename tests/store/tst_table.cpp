@@ -1,12 +1,22 @@
 #include "store/GbkText.h"
 #include "store/Table.h"
+#include "store/TableBatch.h"
+#include "store/TableInternal.h"
+#include "store/TableSchema.h"
 #include "tests/support/TempProgramFolder.h"
 
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using store::Field;
@@ -31,6 +41,110 @@ QString refusal(F &&f)
         return e.message();
     }
     return QStringLiteral("<no TableError>");
+}
+
+// Another program's connection to a table file, straight through SQLite.
+class RawConnection
+{
+public:
+    explicit RawConnection(const QString &file)
+    {
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~RawConnection() { sqlite3_close(m_db); }
+    RawConnection(const RawConnection &) = delete;
+    RawConnection &operator=(const RawConnection &) = delete;
+
+    bool exec(const QString &sql) { return sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    qint64 count(const QString &sqlTable)
+    {
+        sqlite3_stmt *st = nullptr;
+        qint64 n = -1;
+        if (sqlite3_prepare_v2(m_db, ("SELECT count(*) FROM " + sqlTable.toUtf8()).constData(), -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+// A connection setting as text ("wal", "2").
+QString pragmaValue(sqlite3 *db, const char *pragma)
+{
+    sqlite3_stmt *st = nullptr;
+    QString value;
+    if (sqlite3_prepare_v2(db, (QByteArray("PRAGMA ") + pragma).constData(), -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return value;
+}
+
+// Counts the transactions a connection commits.
+class CommitCounter
+{
+public:
+    explicit CommitCounter(sqlite3 *db) : m_db(db) { sqlite3_commit_hook(m_db, &CommitCounter::count, this); }
+    ~CommitCounter() { sqlite3_commit_hook(m_db, nullptr, nullptr); }
+    CommitCounter(const CommitCounter &) = delete;
+    CommitCounter &operator=(const CommitCounter &) = delete;
+    int commits() const { return m_commits; }
+
+private:
+    static int count(void *self)
+    {
+        ++static_cast<CommitCounter *>(self)->m_commits;
+        return 0; // go on committing
+    }
+    sqlite3 *m_db;
+    int m_commits = 0;
+};
+
+// Runs check in a child process that is refused what file modes refuse. Root ignores file
+// modes, so a root test drops to the user nobody in the child. Returns check's answer ("" for
+// success), or a text starting with "skip:" when the child cannot drop root.
+QString runUnprivileged(const std::function<QString()> &check)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return QStringLiteral("pipe failed");
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return QStringLiteral("fork failed");
+    if (pid == 0) {
+        ::close(fds[0]);
+        QByteArray answer;
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            answer = "skip: cannot drop root";
+        } else {
+            try {
+                answer = check().toUtf8();
+            } catch (const std::exception &e) {
+                answer = QByteArray("unexpected error: ") + e.what();
+            }
+        }
+        for (qsizetype done = 0; done < answer.size();) {
+            const ssize_t n = ::write(fds[1], answer.constData() + done, size_t(answer.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray answer;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;)
+        answer.append(chunk, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status))
+        return QStringLiteral("the child process died");
+    return QString::fromUtf8(answer);
 }
 
 } // namespace
@@ -369,6 +483,53 @@ private slots:
         if (numberFieldTakesIt && stored.isEmpty())
             QCOMPARE(m->fieldByName(u("InNum")).asInteger(), 0); // an empty number field is 0
         m->cancel();
+    }
+
+    // A number another program put into the file that the field cannot hold is a conversion
+    // error, never a wrapped value (4294967297 read as 1, 65536 in ROLE as 0).
+    void storedIntegerOutOfRange_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stored"); // as SQL
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<int>("value");
+        QTest::newRow("InNum 2^32 + 1") << u("MatrixDB.DB") << u("InNum") << u("4294967297") << false << 0;
+        QTest::newRow("InNum int max") << u("MatrixDB.DB") << u("InNum") << u("2147483647") << true << 2147483647;
+        QTest::newRow("InNum int max + 1") << u("MatrixDB.DB") << u("InNum") << u("2147483648") << false << 0;
+        QTest::newRow("InNum int min - 1") << u("MatrixDB.DB") << u("InNum") << u("-2147483649") << false << 0;
+        QTest::newRow("ChannelNo 2^32") << u("ChannelDescDB.DB") << u("ChannelNo") << u("4294967296") << false << 0;
+        QTest::newRow("Port 2^32 + 5000") << u("MatrixDB.DB") << u("Port") << u("4294972296") << false << 0;
+        QTest::newRow("Port 40000") << u("MatrixDB.DB") << u("Port") << u("40000") << false << 0;
+        QTest::newRow("Port -32768") << u("MatrixDB.DB") << u("Port") << u("-32768") << true << -32768;
+        QTest::newRow("ROLE 65536") << u("RoleDB.db") << u("ROLE") << u("65536") << false << 0;
+        QTest::newRow("ROLE as text 65537") << u("RoleDB.db") << u("ROLE") << u("'65537'") << false << 0;
+        QTest::newRow("Value text 4294967297") << u("Config.DB") << u("Value") << u("'4294967297'") << false << 0;
+    }
+
+    void storedIntegerOutOfRange()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QString, stored);
+        QFETCH(bool, readable);
+        QFETCH(int, value);
+        dir->createEmptyTable(table);
+        {
+            auto t = open(table);
+            addRow(*t, {{t->fieldName(0), u("row")}});
+        }
+        RawConnection other(dir->databaseFolder() + u("/") + store::tableFileName(table));
+        QVERIFY(other.exec(u("UPDATE %1 SET \"%2\" = %3").arg(store::schemaFor(table)->sqlName, field, stored)));
+
+        auto t = open(table);
+        const Field f = t->fieldByName(field);
+        if (readable) {
+            QCOMPARE(f.asInteger(), value);
+            return;
+        }
+        const QString msg = refusal([&] { f.asInteger(); });
+        QVERIFY2(msg.contains(table) && msg.contains(field) && msg.contains(u("out of range")), qPrintable(msg));
     }
 
     // --- order ------------------------------------------------------------------------------
@@ -812,6 +973,237 @@ private slots:
         channels->first();
         channels->next();
         QCOMPARE(channels->fieldByName(u("Desc")).asString(), u("新描述"));
+    }
+
+    // --- transactions -----------------------------------------------------------------------
+
+    // Each post and delete is durable and alone: write-ahead log, full sync, one commit of
+    // its own, seen by another program as soon as it returns; a refused post commits nothing.
+    void oneDurableTransactionPerChange()
+    {
+        dir->createEmptyTable(u("MatrixDB.DB"));
+        auto t = open(u("MatrixDB.DB"));
+        sqlite3 *db = store::detail::connection(*t);
+        QCOMPARE(pragmaValue(db, "journal_mode"), u("wal"));
+        QCOMPARE(pragmaValue(db, "synchronous"), u("2"));
+        const CommitCounter counter(db);
+        RawConnection other(t->filePath());
+        for (int i = 1; i <= 3; ++i) {
+            addRow(*t, {{u("Name"), u("M%1").arg(i)}, {u("InNum"), u("8")}});
+            QCOMPARE(counter.commits(), i);
+            QCOMPARE(other.count(u("MatrixDB")), i);
+        }
+        QVERIFY(t->findKey(u("M1")));
+        t->edit();
+        t->fieldByName(u("Type")).setAsString(u("AV"));
+        t->post();
+        QCOMPARE(counter.commits(), 4);
+        t->append();
+        t->fieldByName(u("Name")).setAsString(u("M2"));
+        QVERIFY(!refusal([&] { t->post(); }).isEmpty());
+        t->cancel();
+        QCOMPARE(counter.commits(), 4);
+        t->deleteRow();
+        QCOMPARE(counter.commits(), 5);
+        QCOMPARE(other.count(u("MatrixDB")), 2);
+    }
+
+    // A batch stores all its posts in one transaction when committed; the rows are the
+    // handle's own until then.
+    void batchStoresAllAtCommit()
+    {
+        dir->createEmptyTable(u("ChannelDescDB.DB"));
+        auto t = open(u("ChannelDescDB.DB"));
+        const CommitCounter counter(store::detail::connection(*t));
+        RawConnection other(t->filePath());
+        {
+            store::TableBatch batch(*t);
+            for (int k = 1; k <= 177; ++k)
+                addRow(*t, {{u("MatrixName"), u("M")}, {u("ChannelType"), u("In")}, {u("ChannelNo"), QString::number(k)}});
+            QCOMPARE(t->recordCount(), 177);
+            QCOMPARE(other.count(u("ChannelDescDB")), 0);
+            QCOMPARE(counter.commits(), 0);
+            QVERIFY(refusal([&] { store::TableBatch second(*t); }).contains(u("batch")));
+            batch.commit();
+        }
+        QCOMPARE(counter.commits(), 1);
+        QCOMPARE(other.count(u("ChannelDescDB")), 177);
+        const QStringList numbers = column(u("ChannelDescDB.DB"), 3);
+        QCOMPARE(numbers.size(), 177);
+        QCOMPARE(numbers.first(), u("1"));
+        QCOMPARE(numbers.last(), u("177"));
+        // Afterwards each post is its own transaction again.
+        addRow(*t, {{u("MatrixName"), u("N")}});
+        QCOMPARE(counter.commits(), 2);
+    }
+
+    // Left without commit (the caller's error, or a refusal inside it), a batch stores
+    // nothing, and the handle shows the stored rows only; the row it was writing is dropped.
+    void batchLeftWithoutCommitStoresNothing_data()
+    {
+        QTest::addColumn<bool>("refusedPost");
+        QTest::newRow("the caller gives up") << false;
+        QTest::newRow("a refused post") << true;
+    }
+
+    void batchLeftWithoutCommitStoresNothing()
+    {
+        QFETCH(bool, refusedPost);
+        dir->addMatrix(u("已有"), u("VCA"), 0, 0, true, u("离线模式"));
+        const Rows before = dir->rows(u("MatrixDB.DB"));
+        auto t = open(u("MatrixDB.DB"));
+        QString error;
+        try {
+            store::TableBatch batch(*t);
+            for (int k = 1; k <= 177; ++k)
+                addRow(*t, {{u("Name"), u("M%1").arg(k)}});
+            t->append();
+            t->fieldByName(u("Name")).setAsString(refusedPost ? u("已有") : u("半行"));
+            if (refusedPost)
+                t->post();
+            else
+                throw std::runtime_error("the caller gives up");
+            batch.commit();
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(error.contains(refusedPost ? u("已有") : u("gives up")), qPrintable(error));
+        QCOMPARE(t->state(), Table::State::Browse);
+        QCOMPARE(t->recordCount(), before.size());
+        t->first();
+        QCOMPARE(t->fieldByName(u("Name")).asString(), u("已有"));
+        QCOMPARE(dir->rows(u("MatrixDB.DB")), before);
+        addRow(*t, {{u("Name"), u("后来")}});
+        QCOMPARE(dir->rows(u("MatrixDB.DB")).size(), before.size() + 1);
+    }
+
+    // --- access rights and other programs ----------------------------------------------------
+
+    // Tables the user may not write are still read (the login must work from a read-only
+    // program folder); only storing is refused, naming the table.
+    void readOnlyTables_data()
+    {
+        QTest::addColumn<bool>("folderReadOnly");
+        QTest::newRow("read-only folder") << true;
+        QTest::newRow("read-only files") << false;
+    }
+
+    void readOnlyTables()
+    {
+        QFETCH(bool, folderReadOnly);
+        // A root test reads as nobody, who must reach the folder: under /tmp, not TMPDIR.
+        QTemporaryDir base((::geteuid() == 0 ? u("/tmp") : QDir::tempPath()) + u("/sarvelon-ro-XXXXXX"));
+        QVERIFY(base.isValid());
+        const QString folder = base.path() + u("/KorvathDB");
+        QVERIFY(QDir().mkpath(folder));
+        store::writeDeliveredTables(folder);
+        store::ensureConfigTable(folder);
+        const auto readAll = [&](const QString &table) {
+            Rows rows;
+            Table t;
+            t.setDatabaseName(folder);
+            t.setTableName(table);
+            t.open();
+            for (t.first(); !t.eof(); t.next()) {
+                Row row;
+                for (int i = 0; i < t.fieldCount(); ++i)
+                    row << t.field(i).asString();
+                rows << row;
+            }
+            return rows;
+        };
+        QVector<Rows> before;
+        for (const store::TableSchema &s : store::allSchemas())
+            before << readAll(s.table);
+
+        using Perm = QFileDevice;
+        const Perm::Permissions readable = Perm::ReadOwner | Perm::ReadGroup | Perm::ReadOther;
+        const Perm::Permissions enterable = Perm::ExeOwner | Perm::ExeGroup | Perm::ExeOther;
+        const Perm::Permissions writable = Perm::WriteOwner | Perm::WriteGroup | Perm::WriteOther;
+        QVERIFY(QFile::setPermissions(base.path(), readable | enterable | Perm::WriteOwner));
+        for (const store::TableSchema &s : store::allSchemas())
+            QVERIFY(QFile::setPermissions(folder + u("/") + s.fileName, folderReadOnly ? readable | Perm::WriteOwner : readable));
+        QVERIFY(QFile::setPermissions(folder, folderReadOnly ? readable | enterable : readable | enterable | writable));
+
+        const QString answer = runUnprivileged([&]() -> QString {
+            for (int i = 0; i < store::allSchemas().size(); ++i) {
+                const QString table = store::allSchemas().at(i).table;
+                if (readAll(table) != before.at(i))
+                    return table + u(" reads differently");
+            }
+            Table users;
+            users.setDatabaseName(folder);
+            users.setTableName(u("RoleDB.db"));
+            users.open();
+            if (!users.findKey(u("admin")))
+                return u("admin not found");
+            users.edit();
+            users.fieldByName(u("PASSWORD")).setAsString(u("changed"));
+            for (const QString &msg : {refusal([&] { users.post(); }), refusal([&] { users.deleteRow(); }),
+                                       refusal([&] { store::TableBatch batch(users); })}) {
+                if (!msg.contains(u("RoleDB.db")) || !msg.contains(u("read-only")))
+                    return u("refusal: ") + msg;
+            }
+            if (users.fieldByName(u("PASSWORD")).asString() != u("admin") || !users.findKey(u("oper")))
+                return u("the handle lost its rows");
+            return QString();
+        });
+        QVERIFY(QFile::setPermissions(folder, readable | enterable | Perm::WriteOwner));
+        if (answer.startsWith(u("skip:")))
+            QSKIP(qPrintable(answer));
+        QCOMPARE(answer, QString());
+        for (int i = 0; i < store::allSchemas().size(); ++i)
+            QCOMPARE(readAll(store::allSchemas().at(i).table), before.at(i));
+    }
+
+    // Another program holding a table: reading goes on, storing is refused within about a
+    // second (not after a long freeze of the window), and nothing is half-written.
+    void lockedByAnotherProgram_data()
+    {
+        QTest::addColumn<bool>("exclusive");
+        QTest::newRow("another program writing") << false;
+        QTest::newRow("another program holding it exclusively") << true;
+    }
+
+    void lockedByAnotherProgram()
+    {
+        QFETCH(bool, exclusive);
+        dir->writeDelivered();
+        const Rows before = dir->rows(u("MatrixDB.DB"));
+        auto other = std::make_unique<RawConnection>(dir->databaseFolder() + u("/MatrixDB.DB"));
+        QVERIFY(other->exec(exclusive ? u("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM MatrixDB")
+                                      : u("BEGIN IMMEDIATE; DELETE FROM MatrixDB")));
+
+        Table t;
+        t.setDatabaseName(dir->databaseFolder());
+        t.setTableName(u("MatrixDB.DB"));
+        QElapsedTimer clock;
+        clock.start();
+        QString msg;
+        if (exclusive) {
+            msg = refusal([&] { t.open(); });
+            QVERIFY(!t.active());
+        } else {
+            t.open();
+            QCOMPARE(t.recordCount(), before.size());
+            QVERIFY(t.findKey(u("离线演示矩阵")));
+            t.edit();
+            t.fieldByName(u("Type")).setAsString(u("AV"));
+            clock.restart();
+            msg = refusal([&] { t.post(); });
+            QCOMPARE(t.state(), Table::State::Edit);
+        }
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(msg.contains(u("MatrixDB.DB")) && msg.contains(u("locked by another program")), qPrintable(msg));
+
+        QVERIFY(other->exec(u("ROLLBACK")));
+        other.reset();
+        QCOMPARE(dir->rows(u("MatrixDB.DB")), before);
+        if (exclusive)
+            return;
+        t.post(); // once the other program lets go, the same row is stored
+        QVERIFY(t.findKey(u("离线演示矩阵")));
+        QCOMPARE(t.fieldByName(u("Type")).asString(), u("AV"));
     }
 
     void moveToPositions()
