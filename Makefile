@@ -1,9 +1,10 @@
 # make run   installs what is missing, builds, starts the console on the demo catalogue
 # make test  installs what is missing, builds, runs every test
+# make check the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test check bench fuzz clean
 
 all: build
 
@@ -23,6 +24,17 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of its own.
+CHECK ?= build-check
+check: deps
+	cmake -S . -B $(CHECK) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVELON_SANITIZE=ON
+	cmake --build $(CHECK) -j $(JOBS)
+	cd $(CHECK) && QT_QPA_PLATFORM=offscreen \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600
+
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/sarvelon-bench
 
@@ -33,4 +45,4 @@ fuzz:
 	@echo "run: build-fuzz/bin/fuzz_status_reply -max_total_time=300"
 
 clean:
-	rm -rf $(BUILD) build-fuzz
+	rm -rf $(BUILD) $(CHECK) build-fuzz

@@ -1,8 +1,15 @@
 # One way to add every library, program and test of the console, with the same include root
 # (the source folder: includes read "core/Commands.h") and the same warnings.
 
+option(SARVELON_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer (make check)" OFF)
+
 function(sarvelon_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(SARVELON_SANITIZE)
+    set(flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_compile_options(${target} PRIVATE ${flags})
+    target_link_options(${target} PRIVATE ${flags})
+  endif()
 endfunction()
 
 # sarvelon_add_library(<name> SOURCES ... [LIBS ...] [PRIVATE_LIBS ...] [NO_MOC])

@@ -162,6 +162,8 @@ private:
     void buildStatusBar();
 
     // MainLoading.cpp
+    void forgetLoadedMatrix();
+    bool matrixLoaded() const { return !CurrentMatrixName.isEmpty(); }
     void loadChannelDescriptions(bool &found);
     void connectAndRead();
 
@@ -171,6 +173,7 @@ private:
 
     // MainRouting.cpp
     core::RouteContext routeContext() const;
+    core::LayerMask routedLayers() const;
     bool isOffline() const;
     // Sends the disconnect of one crosspoint (unless offline), then clears it. False when the
     // TCP connection could not be brought up: the box is shown and the cell is left as is.

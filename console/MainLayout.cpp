@@ -241,6 +241,8 @@ QWidget *TForm1::buildRoutingArea()
     TabControl1->setShape(QTabBar::RoundedSouth);
     TabControl1->setExpanding(false);
     TabControl1->setUsesScrollButtons(true);
+    // The wheel would switch matrices (closing the open link) without the operator choosing.
+    TabControl1->installEventFilter(this);
     connect(TabControl1, &QTabBar::currentChanged, this, ui::handler(this, &TForm1::TabControl1Change));
 
     outer->addWidget(page, 1);

@@ -40,12 +40,36 @@ void TForm1::TabControl1Change()
     DelegateTabControl1Change();
 }
 
+// From the moment a load starts nothing may reach the previous matrix: its link is closed
+// and forgotten, and the window shows no matrix until the load has read the new one. A load
+// that ends early (no row for the tab, a row that cannot be read) leaves it so.
+void TForm1::forgetLoadedMatrix()
+{
+    Link->ReceiveBuffer.clear();
+    Link->closeLinks();
+    Link->setConnection(QString(), QString(), 5555);
+    CrosspointTable.clear();
+    CurrentMatrix = MatrixRecord();
+    CurrentMatrixName.clear();
+    GridLoading = true;
+    StringGrid1->setRowCount(1);
+    StringGrid1->setColCount(1);
+    GridLoading = false;
+    setPanelText(0, uiText("名称："));
+    setPanelText(1, uiText("规格："));
+    setPanelText(2, uiText("类型："));
+    setPanelText(3, link::DeviceLink::offlineText());
+    ComboBox1->clear();
+    ComboBox2->clear();
+    ListBox2->clear();
+    ListBox3->clear();
+    resetPresetList();
+}
+
 void TForm1::DelegateTabControl1Change()
 {
     // 1. Links closed and the table cleared before anything else is read or sent.
-    Link->ReceiveBuffer.clear();
-    Link->closeLinks();
-    CrosspointTable.clear();
+    forgetLoadedMatrix();
 
     // 2-4. The record of the selected tab.
     {

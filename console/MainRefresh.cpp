@@ -73,7 +73,7 @@ bool TForm1::ParseStatusReply()
 
 void TForm1::runRefresh(const RefreshTexts &texts)
 {
-    if (TabControl1->count() == 0 || isOffline())
+    if (TabControl1->count() == 0 || isOffline() || !matrixLoaded())
         return;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const Outcome sent = Link->send(core::StatusQuery, "I", link::DeviceLink::Clear::First);

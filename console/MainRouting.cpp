@@ -49,6 +49,15 @@ core::RouteContext TForm1::routeContext() const
     return Link->routeContext(CurrentMatrix.Type == QLatin1String("VCA"), CheckBox4->isEnabled());
 }
 
+core::LayerMask TForm1::routedLayers() const
+{
+    // The composite box is hidden on a matrix whose TYPE is not "VCA"; a tick it kept from a
+    // VCA matrix loaded before does not count there.
+    if (CurrentMatrix.Type == QLatin1String("VCA"))
+        return ActiveLayers;
+    return ActiveLayers & (core::LayerVideo | core::LayerAudio);
+}
+
 void TForm1::setCellLabel(int output, int input, core::LayerMask value)
 {
     StringGrid1->setCells(output, input, QString::fromStdString(core::CellLabel(value, core::LabelSet::Routing)));
@@ -94,7 +103,8 @@ bool TForm1::DelegateStringGrid1SelectCell(QObject *, int output, int input, boo
     allow = false;
     if (GridLoading)
         return true;
-    if (ActiveLayers == 0) {
+    const core::LayerMask layers = routedLayers();
+    if (layers == 0) {
         Messages::info(uiText("请先选择输出内容!"), this);
         return false;
     }
@@ -115,17 +125,17 @@ bool TForm1::DelegateStringGrid1SelectCell(QObject *, int output, int input, boo
     }
 
     for (int i = 1; i <= CurrentMatrix.InNum; ++i) {
-        CrosspointTable.set(output, i, CrosspointTable.get(output, i) & ~ActiveLayers);
+        CrosspointTable.set(output, i, CrosspointTable.get(output, i) & ~layers);
         setCellLabel(output, i, CrosspointTable.get(output, i));
     }
-    const QString label = QString::fromStdString(core::CellLabel(ActiveLayers, core::LabelSet::Routing));
+    const QString label = QString::fromStdString(core::CellLabel(layers, core::LabelSet::Routing));
     if (!isOffline()) {
         const core::RouteContext ctx = routeContext();
         if (Form9 && Form9->count() > 100)
             Form9->clear();
         AddHistoryEntry(CurrentMatrixName,
-                        QString::fromStdString(core::connectHistoryText(output, input, ActiveLayers, ctx)));
-        const Outcome sent = Link->sendSequence(core::connectSequence(output, input, ActiveLayers, ctx));
+                        QString::fromStdString(core::connectHistoryText(output, input, layers, ctx)));
+        const Outcome sent = Link->sendSequence(core::connectSequence(output, input, layers, ctx));
         if (sent == Outcome::LinkDown) {
             Messages::info(uiText("矩阵连接失败!"), this);
             return false;
@@ -134,7 +144,7 @@ bool TForm1::DelegateStringGrid1SelectCell(QObject *, int output, int input, boo
     }
     if (ok) {
         StringGrid1->setCells(output, input, label);
-        CrosspointTable.set(output, input, ActiveLayers);
+        CrosspointTable.set(output, input, layers);
         return true;
     }
     Messages::plain(uiText("通讯超时，将更新状态!"), this);
@@ -209,6 +219,8 @@ void TForm1::StringGrid1MouseMove(Qt::KeyboardModifiers, int x, int y)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == TabControl1 && event->type() == QEvent::Wheel)
+        return true;
     if ((watched == ComboBox1 || watched == ComboBox1->lineEdit()) && ComboBox1KeyPress(event))
         return true;
     if ((watched == ComboBox2 || watched == ComboBox2->lineEdit()) && ComboBox2KeyPress(event))
@@ -234,11 +246,11 @@ void TForm1::Button1Click()
     const QString outputText = ComboBox2->currentText();
     if (inputText.isEmpty() || outputText.isEmpty())
         return;
-    if (ActiveLayers == 0) {
+    if (routedLayers() == 0) {
         Messages::info(uiText("请先选择输出内容!"), this);
         return;
     }
-    if (TabControl1->count() == 0)
+    if (TabControl1->count() == 0 || !matrixLoaded())
         return;
     // A typed number selects the entry with that text; one that matches no entry is no channel.
     const int input = ComboBox1->findText(inputText, Qt::MatchExactly | Qt::MatchCaseSensitive);

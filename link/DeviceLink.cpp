@@ -6,6 +6,8 @@
 #include "link/SerialOpen.h"
 #include "link/Wait.h"
 
+#include <QTimer>
+
 #include <string>
 
 namespace link {
@@ -29,8 +31,14 @@ QString DeviceLink::onlineText() { return QStringLiteral("联机状态:Online");
 QString DeviceLink::offlineText() { return QStringLiteral("联机状态:Offline"); }
 
 DeviceLink::DeviceLink(LinkHost *host, QObject *parent)
-    : QObject(parent), m_host(host), m_comm(new MSComm(this)), m_socket(new ClientSocket(this))
+    : QObject(parent)
+    , m_host(host)
+    , m_comm(new MSComm(this))
+    , m_socket(new ClientSocket(this))
+    , m_updateTimer(new QTimer(this))
 {
+    m_updateTimer->setSingleShot(true);
+    connect(m_updateTimer, &QTimer::timeout, this, &DeviceLink::serveUpdate);
     // The main window's serial control is laid out with a receive threshold of 1.
     m_comm->setRThreshold(1);
     connect(m_comm, &MSComm::OnComm, this, &DeviceLink::MSComm1Comm);
@@ -43,6 +51,7 @@ DeviceLink::DeviceLink(LinkHost *host, QObject *parent)
 DeviceLink::~DeviceLink()
 {
     // The host may already be half torn down: close without telling it.
+    m_updateTimer->stop();
     disconnect(m_comm, nullptr, this, nullptr);
     disconnect(m_socket, nullptr, this, nullptr);
     m_socket->Close();
@@ -236,6 +245,9 @@ void DeviceLink::write(const QByteArray &text)
 
 void DeviceLink::closeLinks()
 {
+    // A notice of the matrix being left is not served on the next one.
+    m_updatePending = false;
+    m_updateTimer->stop();
     if (m_comm->PortOpen())
         m_comm->setPortOpen(false);
     if (m_socket->Active())
@@ -300,20 +312,35 @@ void DeviceLink::setOnlineState(bool online)
 
 void DeviceLink::updateCheck()
 {
-    if (m_inDeviceRefresh) {
-        m_updatePending = true; // served by the running refresh's loop below, once
+    m_updatePending = true;
+    if (m_inDeviceRefresh || m_updateTimer->isActive())
+        return; // served after the running refresh, or by the timer already set
+    const qint64 since = m_lastDeviceRefresh.isValid() ? m_lastDeviceRefresh.elapsed() : MinUpdateInterval;
+    if (since < MinUpdateInterval)
+        m_updateTimer->start(int(MinUpdateInterval - since));
+    else
+        serveUpdate();
+}
+
+void DeviceLink::serveUpdate()
+{
+    if (!m_updatePending || m_inDeviceRefresh)
         return;
-    }
     struct Guard
     {
         DeviceLink *d;
-        ~Guard() { d->m_inDeviceRefresh = d->m_updatePending = false; }
+        ~Guard()
+        {
+            d->m_inDeviceRefresh = false;
+            // Notices that came meanwhile: one more refresh, not before its time.
+            if (d->m_updatePending && !d->m_updateTimer->isActive())
+                d->m_updateTimer->start(MinUpdateInterval);
+        }
     } guard{this};
     m_inDeviceRefresh = true;
-    do {
-        m_updatePending = false;
-        m_host->deviceUpdate();
-    } while (m_updatePending);
+    m_updatePending = false;
+    m_lastDeviceRefresh.start();
+    m_host->deviceUpdate();
 }
 
 } // namespace link

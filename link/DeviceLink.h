@@ -3,8 +3,11 @@
 #include "core/Commands.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+
+class QTimer;
 
 namespace link {
 
@@ -20,8 +23,8 @@ public:
     virtual QString panelText(int panel) const = 0;
     virtual void showInfoBox(const QString &text) = 0; // box, caption "信息提示"
     // The device announced a change ("update" in the receive buffer). Never called
-    // nested: an "update" arriving while a device-started refresh runs is served once
-    // after it ends.
+    // nested, and at most a few times a second: any number of "update" arriving while a
+    // device-started refresh runs, or soon after one, is served by one refresh later.
     virtual void deviceUpdate() = 0;
 };
 
@@ -71,6 +74,9 @@ public:
     QByteArray ReceiveBuffer;
     static constexpr qsizetype MaxReceiveBuffer = 1 << 20;  // past this, older text goes
     static constexpr qsizetype KeptReceiveBuffer = 64 << 10;
+    // Device-started refreshes start at least this far apart: a device that announces every
+    // change, its own answers included, cannot keep the console refreshing without end.
+    static constexpr int MinUpdateInterval = 400;
     int CommTimeout() const { return m_commTimeout; }
     void setCommTimeout(int ms) { m_commTimeout = ms; }
 
@@ -128,6 +134,7 @@ private:
     void setOnlineState(bool online);
     void received(const QByteArray &bytes);
     void updateCheck();
+    void serveUpdate();
 
     LinkHost *m_host;
     MSComm *m_comm;
@@ -138,6 +145,8 @@ private:
     int m_commTimeout = 1000;
     bool m_inDeviceRefresh = false;
     bool m_updatePending = false;
+    QElapsedTimer m_lastDeviceRefresh; // start of the last device-started refresh
+    QTimer *m_updateTimer;             // serves a held-back "update"
 };
 
 } // namespace link

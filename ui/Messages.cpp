@@ -1,8 +1,14 @@
 #include "ui/Messages.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QQueue>
+#include <QSpacerItem>
+
+#include <memory>
 
 namespace Messages {
 
@@ -31,14 +37,28 @@ void record(Kind kind, const QString &text, const QString &caption)
 }
 } // namespace
 
+QMessageBox *createBox(const QString &text, const QString &caption, bool yesNo, QWidget *parent)
+{
+    auto *mb = new QMessageBox(QMessageBox::NoIcon, caption, text,
+                               yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    // The frame's caption is about as wide as this text in the title font, and shares the
+    // bar with the close box; a box as narrow as a short message would cut it.
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    const int wanted = title.horizontalAdvance(caption) * 5 / 4 + 120;
+    if (auto *grid = qobject_cast<QGridLayout *>(mb->layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0,
+                      1, grid->columnCount());
+    return mb;
+}
+
 void box(const QString &text, const QString &caption, QWidget *parent)
 {
     if (state().testMode) {
         record(Kind::Box, text, caption);
         return;
     }
-    QMessageBox mb(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent);
-    mb.exec();
+    std::unique_ptr<QMessageBox> mb(createBox(text, caption, false, parent));
+    mb->exec();
 }
 
 void plain(const QString &text, QWidget *parent)
@@ -47,8 +67,8 @@ void plain(const QString &text, QWidget *parent)
         record(Kind::Plain, text, QString::fromUtf8(AppTitle));
         return;
     }
-    QMessageBox mb(QMessageBox::NoIcon, QString::fromUtf8(AppTitle), text, QMessageBox::Ok, parent);
-    mb.exec();
+    std::unique_ptr<QMessageBox> mb(createBox(text, QString::fromUtf8(AppTitle), false, parent));
+    mb->exec();
 }
 
 bool question(const QString &text, const QString &caption, QWidget *parent)
@@ -57,8 +77,8 @@ bool question(const QString &text, const QString &caption, QWidget *parent)
         record(Kind::Question, text, caption);
         return state().questionAnswers.isEmpty() ? false : state().questionAnswers.dequeue();
     }
-    QMessageBox mb(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
-    return mb.exec() == QMessageBox::Yes;
+    std::unique_ptr<QMessageBox> mb(createBox(text, caption, true, parent));
+    return mb->exec() == QMessageBox::Yes;
 }
 
 bool input(const QString &caption, const QString &prompt, QString &value, QWidget *parent)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
 // Every message box, plain message, Yes/No question and text input goes through here, so
@@ -32,6 +33,11 @@ void plain(const QString &text, QWidget *parent = nullptr);
 bool question(const QString &text, const QString &caption, QWidget *parent = nullptr);
 // Text input with OK and Cancel; true and value changed on OK.
 bool input(const QString &caption, const QString &prompt, QString &value, QWidget *parent = nullptr);
+
+// The box the production mode runs for a box, a plain message (caption: the application's
+// title) or a question (yesNo): no icon, and at least as wide as its whole caption, which the
+// window frame would otherwise cut. The caller owns and runs it.
+QMessageBox *createBox(const QString &text, const QString &caption, bool yesNo, QWidget *parent = nullptr);
 
 // Test mode: nothing is shown; calls are recorded; questions and inputs take queued answers
 // (a question with none queued answers No, an input with none queued is cancelled).

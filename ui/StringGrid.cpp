@@ -2,6 +2,8 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -121,12 +123,40 @@ private:
     int m_selRow = -1;
 };
 
+// Paints the cells without the view's own current-cell and focus marks, which would show a
+// cell nobody chose as selected, and draws the keyboard's focus frame instead.
+class StringGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit StringGridDelegate(StringGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem plain = option;
+        plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
+        QStyledItemDelegate::paint(painter, plain, index);
+        if (m_grid->m_keyFrameVisible && m_grid->hasFocus() && index.column() + 1 == m_grid->m_keyCol
+            && index.row() + 1 == m_grid->m_keyRow) {
+            painter->save();
+            QPen pen(option.palette.color(QPalette::Highlight), 2, Qt::DashLine);
+            painter->setPen(pen);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option.rect.adjusted(2, 2, -3, -3));
+            painter->restore();
+        }
+    }
+
+private:
+    StringGrid *m_grid;
+};
+
 StringGrid::StringGrid(QWidget *parent)
     : QTableView(parent)
     , m_model(new StringGridModel(this))
     , m_selection(150, 150, 1, 1)
 {
     setModel(m_model);
+    setItemDelegate(new StringGridDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(true);
@@ -142,7 +172,10 @@ StringGrid::StringGrid(QWidget *parent)
         h->viewport()->installEventFilter(this);
     }
     viewport()->setMouseTracking(true);
+    // The fixed row and column are dark where they hold headings and end with the matrix:
+    // past the last heading the header shows the grid's own background.
     setStyleSheet(QStringLiteral(
+        "QHeaderView { background-color: palette(base); border: none; }"
         "QHeaderView::section { background-color: #505050; color: white; border: 1px solid #303030; }"
         "QTableCornerButton::section { background-color: #505050; border: 1px solid #303030; }"));
     setDefaultColWidth(40);
@@ -154,8 +187,19 @@ StringGrid::~StringGrid() = default;
 
 int StringGrid::RowCount() const { return m_model->rows(); }
 int StringGrid::ColCount() const { return m_model->cols(); }
-void StringGrid::setRowCount(int rows) { m_model->resize(rows, m_model->cols()); }
-void StringGrid::setColCount(int cols) { m_model->resize(m_model->rows(), cols); }
+void StringGrid::setRowCount(int rows)
+{
+    m_model->resize(rows, m_model->cols());
+    moveKeyFrame(1, 1);
+    m_keyFrameVisible = false;
+}
+
+void StringGrid::setColCount(int cols)
+{
+    m_model->resize(m_model->rows(), cols);
+    moveKeyFrame(1, 1);
+    m_keyFrameVisible = false;
+}
 
 void StringGrid::setDefaultColWidth(int width)
 {
@@ -246,15 +290,21 @@ void StringGrid::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid())
-        requestCell(index.column() + 1, index.row() + 1);
+    if (!index.isValid())
+        return;
+    // The keyboard goes on from the cell pressed last, its frame hidden until a key moves it.
+    m_keyFrameVisible = false;
+    moveKeyFrame(index.column() + 1, index.row() + 1);
+    requestCell(index.column() + 1, index.row() + 1);
 }
 
 void StringGrid::mouseReleaseEvent(QMouseEvent *) {}
 
+// The second press of a double-click arrives as a press of its own before this event: the
+// double-click itself asks nothing more.
 void StringGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    mousePressEvent(event);
+    event->accept();
 }
 
 void StringGrid::mouseMoveEvent(QMouseEvent *event)
@@ -283,10 +333,31 @@ void StringGrid::wheelEvent(QWheelEvent *event)
     QTableView::wheelEvent(event);
 }
 
+void StringGrid::moveKeyFrame(int col, int row)
+{
+    const QRect before = cellRect(m_keyCol, m_keyRow);
+    m_keyCol = col;
+    m_keyRow = row;
+    viewport()->update(before);
+    viewport()->update(cellRect(m_keyCol, m_keyRow));
+}
+
+// The frame shows only while the grid has the keyboard.
+void StringGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update(cellRect(m_keyCol, m_keyRow));
+}
+
+void StringGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update(cellRect(m_keyCol, m_keyRow));
+}
+
 void StringGrid::keyPressEvent(QKeyEvent *event)
 {
-    // The keyboard cursor moves on its own; the cell it reaches is requested like a click,
-    // and becomes current only when the handler allows it.
+    // The arrow keys only move the frame; Space asks for the framed cell as a press does.
     int col = m_keyCol, row = m_keyRow;
     switch (event->key()) {
     case Qt::Key_Left: --col; break;
@@ -295,14 +366,19 @@ void StringGrid::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Down: ++row; break;
     case Qt::Key_Home: col = 1; break;
     case Qt::Key_End: col = ColCount() - 1; break;
+    case Qt::Key_Space:
+        event->accept();
+        if (m_keyFrameVisible)
+            requestCell(m_keyCol, m_keyRow);
+        return;
     default:
         QTableView::keyPressEvent(event);
         return;
     }
+    event->accept();
     if (col < 1 || row < 1 || col >= ColCount() || row >= RowCount())
         return;
-    m_keyCol = col;
-    m_keyRow = row;
+    m_keyFrameVisible = true;
+    moveKeyFrame(col, row);
     scrollTo(m_model->index(row - 1, col - 1));
-    requestCell(col, row);
 }

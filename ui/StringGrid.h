@@ -9,8 +9,10 @@ class StringGridModel;
 
 // The string grid: cell texts held in a model of our own (no item objects), one fixed row
 // and one fixed column, a selection rectangle, and the cell-selection, mouse-move and
-// mouse-wheel events. A click or keyboard navigation onto a cell asks onSelectCell first;
-// the current cell moves only when the handler allows it.
+// mouse-wheel events. A press on a cell asks onSelectCell first; the current cell moves only
+// when the handler allows it. No cell is painted as current or focused by the view itself.
+// For the keyboard, the arrow keys move a focus frame (from the cell last pressed) without
+// asking anything, and Space asks for the framed cell as a press does.
 class StringGrid : public QTableView
 {
     Q_OBJECT
@@ -37,11 +39,15 @@ public:
     // Cell under a point of the viewport; false when the point is over no cell.
     bool MouseToCell(const QPoint &pos, int &col, int &row) const;
 
-    // Raised for a click on a cell and for keyboard navigation; allow starts true.
+    // Raised for a press on a cell and for Space on the framed cell; allow starts true.
     std::function<void(int col, int row, bool &allow)> onSelectCell;
 
     // Rect of a cell in viewport coordinates (for tests that click).
     QRect cellRect(int col, int row) const;
+
+    // The keyboard's focus frame: shown once an arrow key moved it, hidden by a press.
+    bool keyFrameVisible() const { return m_keyFrameVisible; }
+    QPoint keyFrame() const { return QPoint(m_keyCol, m_keyRow); }
 
 signals:
     void mouseMoved(Qt::KeyboardModifiers modifiers, int x, int y);
@@ -55,13 +61,18 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void requestCell(int col, int row);
+    void moveKeyFrame(int col, int row);
+    friend class StringGridDelegate;
 
     StringGridModel *m_model;
     QRect m_selection;
-    int m_keyCol = 1; // keyboard cursor
+    int m_keyCol = 1; // keyboard focus frame
     int m_keyRow = 1;
+    bool m_keyFrameVisible = false;
 };

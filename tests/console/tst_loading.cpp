@@ -5,6 +5,9 @@
 
 #include "store/GbkText.h"
 
+#include <QApplication>
+#include <QWheelEvent>
+
 using namespace consoletest;
 using Sim = sim::MatrixSimulator;
 
@@ -25,6 +28,9 @@ private slots:
     void replyBeyondTheMatrix();
     void firstLoadWaitsWithTheStartTimeout();
     void emptyPortGoesTo5555();
+    void loadEndedEarlyLeavesNothingLive_data();
+    void loadEndedEarlyLeavesNothingLive();
+    void wheelOverTabsLoadsNothing();
 };
 
 void TestLoading::shapeAndCaptions()
@@ -372,6 +378,80 @@ void TestLoading::emptyPortGoesTo5555()
     QCOMPARE(messageLog(), QStringList());
     c.form.reset();
     device.closeAll();
+}
+
+void TestLoading::loadEndedEarlyLeavesNothingLive_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("no row for the tab") << "noRow";
+    QTest::newRow("InNum not a number") << "badNumber";
+}
+
+// A load that ends early leaves no matrix live: nothing reaches the matrix loaded before it,
+// and its cells are gone from the grid, until a load succeeds.
+void TestLoading::loadEndedEarlyLeavesNothingLive()
+{
+    QFETCH(QString, fault);
+    Console c;
+    c.shape(4, 4, true, true);
+    c.dir.addMatrix(c.tcpMatrix(QStringLiteral("A1"), QStringLiteral("VCA"), 4, 4, true));
+    c.dir.addMatrix(c.tcpMatrix(QStringLiteral("B2"), QStringLiteral("VCA"), 4, 4, true));
+    if (fault == QLatin1String("badNumber"))
+        c.dir.execSql(QStringLiteral("MatrixDB.DB"), QStringLiteral("UPDATE MatrixDB SET InNum = 'x' WHERE Name = 'B2'"));
+    c.sim.setRoute(Sim::Video, 1, 1);
+    c.startClean();
+    QCOMPARE(c.grid()->Cells(1, 1), QStringLiteral(" V"));
+    const int connections = c.sim.connectionCount();
+
+    if (fault == QLatin1String("noRow"))
+        c.form->TabControl1->setTabText(1, QStringLiteral("ghost"));
+    c.form->TabControl1->setCurrentIndex(1);
+    c.settle();
+    Messages::clearRecords();
+
+    QCOMPARE(c.form->CurrentMatrixName, QString());
+    QVERIFY(c.grid()->RowCount() <= 1 && c.grid()->ColCount() <= 1);
+    QCOMPARE(c.form->panelText(0), u("名称："));
+    // Clicks, the update button and the channel selection bar reach no device.
+    bool allow = true;
+    c.form->StringGrid1SelectCell(2, 2, allow);
+    c.form->Button2Click();
+    c.form->ComboBox1->setEditText(QStringLiteral("1"));
+    c.form->ComboBox2->setEditText(QStringLiteral("All"));
+    c.form->Button1Click();
+    c.settle();
+    QCOMPARE(c.sim.received(), QByteArray());
+    QCOMPARE(c.sim.connectionCount(), connections);
+    QCOMPARE(c.history.count(), 0);
+    QVERIFY(c.form->TabControl1->isEnabled());
+    QVERIFY(c.grid()->isEnabled());
+
+    // Back to a good matrix: everything works again.
+    c.form->TabControl1->setCurrentIndex(0);
+    c.settle();
+    QCOMPARE(c.form->CurrentMatrixName, QStringLiteral("A1"));
+    QCOMPARE(c.grid()->Cells(1, 1), QStringLiteral(" V"));
+}
+
+// The wheel over the tabs does not switch (and load) another matrix.
+void TestLoading::wheelOverTabsLoadsNothing()
+{
+    Console c;
+    c.shape(4, 4, true, true);
+    c.dir.addMatrix(c.tcpMatrix(QStringLiteral("A1"), QStringLiteral("VCA"), 4, 4, true));
+    c.dir.addMatrix(c.tcpMatrix(QStringLiteral("B2"), QStringLiteral("VCA"), 4, 4, true));
+    c.startClean();
+    QTabBar *tabs = c.form->TabControl1;
+    const QPoint p = tabs->tabRect(0).center();
+    for (int delta : {-120, 120, -120}) {
+        QWheelEvent wheel(p, tabs->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tabs, &wheel);
+    }
+    c.settle();
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(c.form->CurrentMatrixName, QStringLiteral("A1"));
+    QCOMPARE(c.sim.received(), QByteArray());
 }
 
 QTEST_MAIN(TestLoading)

@@ -94,11 +94,12 @@ void TestRouting::connectClick_data()
     QTest::newRow("VGA, video+audio") << vga << true << Tcp << 3 << QByteArray("0312C") << "0312C" << "VA" << "" << 0;
     QTest::newRow("VGA without audio, video") << vga << false << Tcp << 1 << QByteArray("0312C") << "0312C" << " V"
                                               << "" << 0;
-    // Composite left ticked from a VCA matrix (its hidden box keeps its state): on this series
-    // composite carries video and audio together.
-    QTest::newRow("VGA, video+composite") << vga << true << Tcp << 5 << QByteArray("0312C") << "0312C" << "VC" << " A"
-                                          << 2;
-    QTest::newRow("VGA, all three") << vga << true << Tcp << 7 << QByteArray("0312C") << "0312C" << "VAC" << "" << 0;
+    // Composite left ticked from a VCA matrix (its hidden box keeps its state) does not count
+    // on this series: only the layers whose boxes show are routed.
+    QTest::newRow("VGA, video+hidden composite") << vga << true << Tcp << 5 << QByteArray("0312V") << "0312V" << " V"
+                                                 << " A" << 2;
+    QTest::newRow("VGA, all three, composite hidden") << vga << true << Tcp << 7 << QByteArray("0312C") << "0312C"
+                                                      << "VA" << "" << 0;
 }
 
 void TestRouting::connectClick()
@@ -130,7 +131,8 @@ void TestRouting::connectClick()
     QCOMPARE(c.history.matrixAt(0), QStringLiteral("A1"));
     QCOMPARE(messageLog(), QStringList());
     QCOMPARE(c.grid()->Cells(3, 12), label);
-    QCOMPARE(c.form->CrosspointTable.get(3, 12), layers);
+    const int routed = type == QLatin1String("VCA") ? layers : layers & 3;
+    QCOMPARE(c.form->CrosspointTable.get(3, 12), routed);
     QCOMPARE(c.grid()->Cells(3, 5), formerLabel);
     QCOMPARE(c.form->CrosspointTable.get(3, 5), formerValue);
     QCOMPARE(c.grid()->Cells(4, 12), QStringLiteral(" V")); // another output keeps its input
@@ -406,11 +408,20 @@ void TestRouting::keyboardRoutesLikeAClick()
     c.grid()->setFocus();
     QTRY_VERIFY(c.grid()->hasFocus());
 
-    // Keys go where the keyboard sends them: to the focused widget. The grid keeps the focus
-    // through each operation, so no arrow key reaches the tabs.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right); // from the first body cell to output 2
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // input 2 of the same output
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right); // output 3, input 2
+    // Keys go where the keyboard sends them: to the focused widget. The arrow keys only move
+    // the grid's focus frame; Space routes the framed cell as a click does. The grid keeps
+    // the focus through each operation, so no arrow key reaches the tabs.
+    auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    key(Qt::Key_Right); // from the first body cell to output 2
+    key(Qt::Key_Down);
+    key(Qt::Key_Up);
+    c.settle();
+    QCOMPARE(c.sim.received(), QByteArray()); // nothing routed by moving
+    key(Qt::Key_Space); // output 2, input 1
+    key(Qt::Key_Down);  // input 2 of the same output
+    key(Qt::Key_Space);
+    key(Qt::Key_Right); // output 3, input 2
+    key(Qt::Key_Space);
     c.settle();
 
     QVERIFY(c.grid()->hasFocus());
@@ -426,7 +437,8 @@ void TestRouting::keyboardRoutesLikeAClick()
 
     // The time-out path's messages do not keep the focus from coming back either.
     c.sim.setDropEcho({QByteArray("0402V")});
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Space);
     c.settle();
     QCOMPARE(messageLog(), (QStringList{plain("通讯超时，将更新状态!"), plain("更新状态成功!")}));
     QVERIFY(c.grid()->hasFocus());
@@ -437,7 +449,8 @@ void TestRouting::keyboardRoutesLikeAClick()
         if (cmd == "0502V")
             c.form->ComboBox1->setFocus();
     });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Space);
     c.settle();
     QCOMPARE(c.grid()->Cells(5, 2), QStringLiteral("VA"));
     QVERIFY(c.form->ComboBox1->hasFocus());

@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <climits>
 #include <cstdio>
@@ -129,6 +130,7 @@ private slots:
     void updateOverTcp();
     void updateDuringRefreshServedOnceAfter();
     void tenThousandUpdatesInARow();
+    void updateInEveryReplyIsRateLimited();
     void chatterStaysBounded();
     void splitSequence_data();
     void splitSequence();
@@ -435,17 +437,58 @@ void TestDeviceLink::tenThousandUpdatesInARow()
     QVERIFY(m_link->OpenSerialPort(QStringLiteral("COM2")));
     QCOMPARE(pty.read(4, 5000), QByteArray("test"));
 
-    // Every refresh sees the next announcement arrive during its own wait.
-    const int total = 10000;
+    // Ten thousand announcements in a row are served by a few refreshes, one at a time and
+    // a few a second at most; the last refresh comes after the last announcement.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastRefresh = -1;
     m_host->onUpdate = [&] {
         m_link->ReceiveBuffer.clear();
-        if (m_host->updates < total) {
-            pty.write("update");
-            QVERIFY(m_link->WaitForReply("update", 5000));
-        }
+        lastRefresh = clock.elapsed();
+    };
+    for (int i = 0; i < 10; ++i) {
+        pty.write(QByteArray("update").repeated(1000));
+        m_link->PumpEvents(50);
+    }
+    const qint64 lastNotice = clock.elapsed();
+    m_link->PumpEvents(3 * DeviceLink::MinUpdateInterval);
+    QCOMPARE(m_host->maxDepth, 1);
+    QVERIFY(m_host->updates >= 1);
+    QVERIFY2(m_host->updates <= clock.elapsed() / DeviceLink::MinUpdateInterval + 2,
+             qPrintable(QString::number(m_host->updates)));
+    QVERIFY(lastRefresh >= lastNotice - 50);
+}
+
+// An "update" in the reply of every refresh must not keep the console refreshing without
+// end: the refreshes come a few a second at most while waits around them are served.
+void TestDeviceLink::updateInEveryReplyIsRateLimited()
+{
+    Pty pty;
+    QVERIFY(QFile::link(pty.slaveName(), appDir() + QStringLiteral("ports/COM2")));
+    m_link->setConnection(kSerial, QString(), 5555);
+    QVERIFY(m_link->OpenSerialPort(QStringLiteral("COM2")));
+    QCOMPARE(pty.read(4, 5000), QByteArray("test"));
+    m_host->onUpdate = [&] {
+        m_link->ReceiveBuffer.clear();
+        pty.write("PST:update\rI");
+        QVERIFY(m_link->WaitForReply("I", 5000));
     };
     pty.write("update");
-    QTRY_COMPARE_WITH_TIMEOUT(m_host->updates, total, 60000);
+    QElapsedTimer clock;
+    clock.start();
+    // A routing wait goes on around them and sees its echo, which comes after 1.5 s (and
+    // again, in case a refresh emptied the buffer before the wait looked).
+    QTimer echo;
+    QObject::connect(&echo, &QTimer::timeout, [&] {
+        if (clock.elapsed() >= 1500)
+            pty.write("V0101");
+    });
+    echo.start(100);
+    QVERIFY(m_link->WaitForReply("V0101", 5000));
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(m_host->updates >= 2, "the console goes on reading the matrix back");
+    QVERIFY2(m_host->updates <= elapsed / DeviceLink::MinUpdateInterval + 2,
+             qPrintable(QString::number(m_host->updates)));
     QCOMPARE(m_host->maxDepth, 1);
 }
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
+
 namespace testsupport {
 
 namespace {
@@ -146,6 +148,20 @@ void TempProgramFolder::createEmptyTable(const QString &table)
     t.setTableName(table);
     if (!t.exists())
         t.createTable();
+}
+
+void TempProgramFolder::execSql(const QString &table, const QString &sql)
+{
+    store::Table t;
+    t.setDatabaseName(databaseFolder());
+    t.setTableName(table);
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(t.filePath().toUtf8().constData(), &db) != SQLITE_OK)
+        qFatal("cannot open %s", qPrintable(t.filePath()));
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK)
+        qFatal("%s: %s", qPrintable(sql), error);
+    sqlite3_close(db);
 }
 
 void TempProgramFolder::removeTable(const QString &table)

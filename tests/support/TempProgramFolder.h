@@ -74,6 +74,9 @@ public:
 
     void createEmptyTable(const QString &table); // e.g. "MatrixDB.DB"; nothing when it exists
     void removeTable(const QString &table);      // delete the table's file
+    // Runs SQL on a table's file as another program would, past the table layer: for rows
+    // the program itself would never store (a number field holding text, say).
+    void execSql(const QString &table, const QString &sql);
 
     // Every row the table shows (with the filter "Field = 'value'" when one is given), each as
     // its fields' texts in declared order; an empty field is "".

@@ -4,7 +4,10 @@
 #include "ui/Handler.h"
 #include "ui/Messages.h"
 
+#include <QMessageBox>
 #include <QPushButton>
+
+#include <memory>
 #include <QTest>
 
 class ErrorDisplayTest : public QObject
@@ -51,6 +54,29 @@ private slots:
         QCOMPARE(after, 1);
         QCOMPARE(Messages::texts(), QStringList{QStringLiteral("Table \"RoleDB.db\": locked")});
         QCOMPARE(Messages::records().at(0).caption, QString::fromUtf8("Sarvelon矩阵管理系统"));
+    }
+
+    // A box is wide enough for its whole caption, however short its text.
+    void boxesShowTheirWholeCaption_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("yesNo");
+        QTest::newRow("title") << QString::fromUtf8("Sarvelon矩阵管理系统") << false;
+        QTest::newRow("error") << QString::fromUtf8("错误提示") << false;
+        QTest::newRow("question") << QString::fromUtf8("警告") << true;
+    }
+    void boxesShowTheirWholeCaption()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, yesNo);
+        std::unique_ptr<QMessageBox> box(Messages::createBox(QStringLiteral("!"), caption, yesNo));
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+        QVERIFY2(box->width() >= title.horizontalAdvance(caption) + 100,
+                 qPrintable(QStringLiteral("%1 < %2").arg(box->width()).arg(title.horizontalAdvance(caption))));
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QCOMPARE(box->windowTitle(), caption);
     }
 
     void testModeRecordsAndAnswers()

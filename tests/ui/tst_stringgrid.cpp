@@ -1,6 +1,7 @@
 // The string grid: texts, fixed row and column, cell requests by mouse and keyboard.
 #include "ui/StringGrid.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +14,8 @@ private slots:
     void textsSurviveResizeWithinRange();
     void clickAsksAndKeepsCurrentWhenRefused();
     void keyboardRequestsLikeAClick();
+    void doubleClickIsTwoPresses();
+    void noCellPaintedSelectedAndHeadingsEndWithTheMatrix();
     void mouseToCellCoversHeadingsAndBody();
     void wheelIsReported();
     void mouseMovesMapToTheCellUnderThePointer();
@@ -66,17 +69,96 @@ void StringGridTest::keyboardRequestsLikeAClick()
     StringGrid grid;
     grid.setRowCount(3);
     grid.setColCount(3);
+    grid.resize(300, 300);
     grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QList<QPoint> asked;
     grid.onSelectCell = [&](int col, int row, bool &allow) {
         asked << QPoint(col, row);
         allow = false;
     };
+    // Arrow keys move the frame and ask nothing; Space asks for the framed cell.
+    QTest::keyClick(&grid, Qt::Key_Space); // no frame yet: nothing
     QTest::keyClick(&grid, Qt::Key_Right);
     QTest::keyClick(&grid, Qt::Key_Down);
-    QTest::keyClick(&grid, Qt::Key_Down); // beyond the last row: nothing
-    QTest::keyClick(&grid, Qt::Key_Left);
-    QCOMPARE(asked, QList<QPoint>({QPoint(2, 1), QPoint(2, 2), QPoint(1, 2)}));
+    QTest::keyClick(&grid, Qt::Key_Down); // beyond the last row: stays
+    QCOMPARE(asked, QList<QPoint>());
+    QVERIFY(grid.keyFrameVisible());
+    QCOMPARE(grid.keyFrame(), QPoint(2, 2));
+    QTest::keyClick(&grid, Qt::Key_Space);
+    QCOMPARE(asked, QList<QPoint>({QPoint(2, 2)}));
+    // A press moves the frame's starting point to the cell pressed, and hides it.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.cellRect(1, 2).center());
+    QVERIFY(!grid.keyFrameVisible());
+    QTest::keyClick(&grid, Qt::Key_Up);
+    QCOMPARE(grid.keyFrame(), QPoint(1, 1));
+    QTest::keyClick(&grid, Qt::Key_Space);
+    QCOMPARE(asked, QList<QPoint>({QPoint(2, 2), QPoint(1, 2), QPoint(1, 1)}));
+}
+
+// One request per press: a double-click is two presses, never three requests.
+void StringGridTest::doubleClickIsTwoPresses()
+{
+    StringGrid grid;
+    grid.setRowCount(3);
+    grid.setColCount(3);
+    grid.resize(300, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    int asked = 0;
+    grid.onSelectCell = [&](int, int, bool &allow) {
+        ++asked;
+        allow = false;
+    };
+    const QPoint at = grid.cellRect(2, 2).center();
+    // What the window system delivers for a double-click: press, release, press, double-click,
+    // release.
+    const QPointF global = grid.viewport()->mapToGlobal(QPointF(at));
+    auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(grid.viewport(), &e);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    QCOMPARE(asked, 2);
+}
+
+// No cell is painted as selected, however the grid was clicked; the fixed row and column
+// end with the matrix instead of running on to the edges of the widget.
+void StringGridTest::noCellPaintedSelectedAndHeadingsEndWithTheMatrix()
+{
+    StringGrid grid;
+    grid.setRowCount(3);
+    grid.setColCount(3);
+    grid.resize(400, 400);
+    grid.show();
+    grid.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    grid.onSelectCell = [](int, int, bool &allow) { allow = false; };
+    grid.clearFocus();
+    QTest::qWait(20);
+    const QImage before = grid.viewport()->grab().toImage();
+    // Focus arriving from the keyboard, then a click on another cell.
+    grid.setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.cellRect(2, 2).center());
+    QTRY_VERIFY(grid.hasFocus());
+    const QImage after = grid.viewport()->grab().toImage();
+    for (int c = 1; c <= 2; ++c)
+        for (int r = 1; r <= 2; ++r)
+            QVERIFY2(after.copy(grid.cellRect(c, r)) == before.copy(grid.cellRect(c, r)),
+                     qPrintable(QStringLiteral("cell %1,%2 painted differently").arg(c).arg(r)));
+
+    // Below the last heading the fixed column shows what the body shows below its last row.
+    const QColor empty = after.pixelColor(5, after.height() - 5);
+    QHeaderView *left = grid.verticalHeader();
+    const QImage column = left->grab().toImage();
+    QCOMPARE(column.pixelColor(left->width() / 2, left->height() - 5), empty);
+    QHeaderView *top = grid.horizontalHeader();
+    const QImage row = top->grab().toImage();
+    QCOMPARE(row.pixelColor(top->width() - 5, top->height() / 2), empty);
 }
 
 void StringGridTest::mouseToCellCoversHeadingsAndBody()
