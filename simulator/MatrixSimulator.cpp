@@ -101,7 +101,8 @@ struct MatrixSimulator::Private
     int outputs = 16;
     bool audio = true;
     bool vca = false;
-    QByteArray ident = "SARVELON-SIM V1.0";
+    // No I, P, V, A or C in either case: a late answer must satisfy no wait of the console.
+    QByteArray ident = "SRLN-MX R2.0";
     State state;
 
     QTcpServer *server = nullptr;

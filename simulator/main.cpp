@@ -60,7 +60,7 @@ int main(int argc, char **argv)
         {"vca", "Series \"VCA\": V, A and C are independent layers."},
         {"tcp-port", "Listen on 127.0.0.1:P (0 picks a free port).", "P"},
         {"pty-link", "Open a pseudo-terminal and link its slave end at PATH.", "PATH"},
-        {"ident", "Answer to \"I\" (default \"SARVELON-SIM V1.0\").", "TEXT"},
+        {"ident", "Answer to \"I\" (default \"SRLN-MX R2.0\").", "TEXT"},
         {"silent", "Receive and log, never reply."},
         {"drop-echo", "Do not answer this command text (repeatable, or a comma list).", "CMD"},
         {"delay", "Delay every reply by MS milliseconds.", "MS"},

@@ -17,6 +17,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+// The simulator's own answer to "I" when none is set.
+inline const QByteArray kIdent = "SRLN-MX R2.0";
+
 class Peer
 {
 public:
@@ -43,7 +46,7 @@ public:
     }
     // Sends bytes followed by "I" and returns everything up to and including the
     // identification answer: as replies come in order, this is exactly what the bytes got.
-    QByteArray exchange(const QByteArray &bytes, const QByteArray &ident = "SARVELON-SIM V1.0")
+    QByteArray exchange(const QByteArray &bytes, const QByteArray &ident = kIdent)
     {
         send(bytes + "I");
         if (!waitFor(ident))

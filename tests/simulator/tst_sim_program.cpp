@@ -13,8 +13,6 @@
 
 namespace {
 
-const QByteArray kIdent = "SARVELON-SIM V1.0";
-
 // One running matrix-sim, stopped by its pid with SIGTERM.
 struct Program
 {

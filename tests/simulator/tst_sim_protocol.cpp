@@ -13,8 +13,6 @@ using sim::MatrixSimulator;
 
 namespace {
 
-const QByteArray kIdent = "SARVELON-SIM V1.0";
-
 // "2,0,0": the inputs of outputs 1..n on one layer.
 QString layerText(const MatrixSimulator &s, MatrixSimulator::LayerIndex layer)
 {
@@ -37,6 +35,7 @@ private slots:
     void layers_data();
     void layers();
     void presetsFlagsAndReset();
+    void identificationSatisfiesNoWait();
     void logsEveryByteAndCommand();
     void updateGoesToTheOtherClients();
 
@@ -222,6 +221,18 @@ void TstSimProtocol::presetsFlagsAndReset()
 
     s.setIdentification("MX-0808");
     QCOMPARE(a.exchange("", "MX-0808"), QByteArray("MX-0808"));
+}
+
+// A late answer to "I" arrives while the console waits for something else: it must not
+// look like the status reply's closing "I", a preset line, a section or a notice.
+void TstSimProtocol::identificationSatisfiesNoWait()
+{
+    const QByteArray ident = MatrixSimulator().identification();
+    QVERIFY(!ident.isEmpty());
+    for (char letter : QByteArray("IPVACipvac"))
+        QVERIFY2(!ident.contains(letter), ident.constData());
+    QVERIFY(!ident.toLower().contains("update"));
+    QCOMPARE(ident, kIdent);
 }
 
 void TstSimProtocol::logsEveryByteAndCommand()
