@@ -69,7 +69,10 @@ class TcpPeer : public Peer
 public:
     bool connectTo(quint16 port)
     {
-        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { got(socket.readAll()); });
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
+            if (!paused)
+                got(socket.readAll());
+        });
         socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
         return QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; },
                                3000);
@@ -79,6 +82,18 @@ public:
         socket.write(bytes);
         socket.flush();
     }
+    // Stops reading: the socket's own buffer fills and the sender's connection backs up.
+    void pause()
+    {
+        paused = true;
+        socket.setReadBufferSize(64 * 1024);
+    }
+    void resume()
+    {
+        paused = false;
+        socket.setReadBufferSize(0);
+        got(socket.readAll());
+    }
     bool waitForClosed(int ms = 3000)
     {
         return QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; },
@@ -86,6 +101,7 @@ public:
     }
 
     QTcpSocket socket;
+    bool paused = false;
 };
 
 class PtyPeer : public Peer
@@ -103,12 +119,17 @@ public:
         ::tcgetattr(fd, &tio);
         ::cfmakeraw(&tio);
         ::tcsetattr(fd, TCSANOW, &tio);
+        hungUp = false;
         notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
             char buf[4096];
             ssize_t n;
             while ((n = ::read(fd, buf, sizeof buf)) > 0)
                 got(QByteArray(buf, int(n)));
+            if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                hungUp = true; // the device went away: the line reads no more
+                notifier->setEnabled(false);
+            }
         });
         return true;
     }
@@ -125,5 +146,6 @@ public:
     }
 
     int fd = -1;
+    bool hungUp = false;
     std::unique_ptr<QSocketNotifier> notifier;
 };

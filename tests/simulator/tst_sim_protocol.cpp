@@ -35,6 +35,10 @@ private slots:
     void layers_data();
     void layers();
     void presetsFlagsAndReset();
+    void presetNumbers_data();
+    void presetNumbers();
+    void scenesAreKeptApart();
+    void applyCommandsAnswersNobody();
     void identificationSatisfiesNoWait();
     void logsEveryByteAndCommand();
     void updateGoesToTheOtherClients();
@@ -221,6 +225,96 @@ void TstSimProtocol::presetsFlagsAndReset()
 
     s.setIdentification("MX-0808");
     QCOMPARE(a.exchange("", "MX-0808"), QByteArray("MX-0808"));
+}
+
+void TstSimProtocol::presetNumbers_data()
+{
+    QTest::addColumn<QByteArray>("commands");
+    QTest::addColumn<QByteArray>("replies");
+    QTest::addColumn<QList<int>>("stored");
+    QTest::addColumn<QByteArray>("presetLine");
+
+    QTest::newRow("first and last") << QByteArray("01K32K") << QByteArray("K01K32")
+                                    << QList<int>{1, 32} << QByteArray("PST:01,00,00,00,00,00,00,00,");
+    QTest::newRow("eighth shown, ninth not")
+        << QByteArray("08K09K") << QByteArray("K08K09") << QList<int>{8, 9}
+        << QByteArray("PST:00,00,00,00,00,00,00,01,");
+    QTest::newRow("out of range: echoed, nothing stored")
+        << QByteArray("00K33K99K") << QByteArray("K00K33K99") << QList<int>{}
+        << QByteArray("PST:00,00,00,00,00,00,00,00,");
+}
+
+void TstSimProtocol::presetNumbers()
+{
+    QFETCH(QByteArray, commands);
+    QFETCH(QByteArray, replies);
+    QFETCH(QList<int>, stored);
+    QFETCH(QByteArray, presetLine);
+
+    MatrixSimulator s;
+    s.setSize(2, 2);
+    QVERIFY(s.listenTcp());
+    TcpPeer a;
+    QVERIFY(a.connectTo(s.tcpPort()));
+    QCOMPARE(a.exchange(commands), replies + kIdent);
+    QList<int> found;
+    for (int n = 0; n <= 40; ++n) {
+        if (s.presetStored(n))
+            found << n;
+    }
+    QCOMPARE(found, stored);
+    QVERIFY(s.statusReply().startsWith(presetLine + '\r'));
+}
+
+// Each number keeps its own scene; a recall that changes the routing is announced to the
+// other clients, one that changes nothing (same scene, or nothing stored) is not.
+void TstSimProtocol::scenesAreKeptApart()
+{
+    MatrixSimulator s;
+    s.setSize(4, 3);
+    QVERIFY(s.listenTcp());
+    TcpPeer a, b;
+    QVERIFY(a.connectTo(s.tcpPort()));
+    QVERIFY(b.connectTo(s.tcpPort()));
+
+    a.exchange("0102V01K0103V0201V02K");
+    b.take();
+    QCOMPARE(a.exchange("01P"), "P01" + kIdent);
+    QCOMPARE(layerText(s, MatrixSimulator::Video), QString("2,0,0"));
+    QCOMPARE(b.exchange(""), "update" + kIdent);
+    QCOMPARE(a.exchange("02P"), "P02" + kIdent);
+    QCOMPARE(layerText(s, MatrixSimulator::Video), QString("3,1,0"));
+    QCOMPARE(b.exchange(""), "update" + kIdent);
+
+    QCOMPARE(a.exchange("02P07P"), "P02P07" + kIdent);
+    QCOMPARE(layerText(s, MatrixSimulator::Video), QString("3,1,0"));
+    QCOMPARE(b.exchange(""), kIdent);
+
+    // Storing again replaces the scene.
+    a.exchange("01K0000V02P01P");
+    QCOMPARE(layerText(s, MatrixSimulator::Video), QString("3,1,0"));
+}
+
+void TstSimProtocol::applyCommandsAnswersNobody()
+{
+    MatrixSimulator s;
+    s.setSize(4, 3);
+    QVERIFY(s.listenTcp());
+    TcpPeer a;
+    QVERIFY(a.connectTo(s.tcpPort()));
+    QTRY_COMPARE(s.clientCount(), 1);
+    QSignalSpy commands(&s, &MatrixSimulator::commandReceived);
+
+    s.applyCommands("0102V03K1Q00#I");
+    QCOMPARE(a.exchange(""), "update" + kIdent); // one notice, no echo, no status reply
+    QCOMPARE(s.route(MatrixSimulator::Video, 1), 2);
+    QVERIFY(s.presetStored(3));
+    QVERIFY(s.freeze());
+    QCOMPARE(commands.count(), 1); // only the client's own "I"
+    QCOMPARE(s.commands(), QList<QByteArray>{"I"});
+
+    s.applyCommands("0102V");
+    QCOMPARE(a.exchange(""), kIdent);
 }
 
 // A late answer to "I" arrives while the console waits for something else: it must not
