@@ -37,6 +37,7 @@ struct Segment
     QByteArray data;      // ready to go
     qint64 noiseLeft = 0; // line noise still to be made after data
     QByteArray pattern;   // noise: repeated; empty: pseudo-random bytes
+    qint64 patternAt = 0;
     quint32 noiseState = 0x9e3779b9u;
     qint64 due = 0;        // earliest time to send, on the simulator's clock
     bool piece = false;    // part of a chunked reply: the next segment waits a gap
@@ -50,7 +51,7 @@ struct Segment
         data.resize(n);
         for (qint64 i = 0; i < n; ++i) {
             if (!pattern.isEmpty()) {
-                data[i] = pattern[noiseState++ % quint32(pattern.size())];
+                data[i] = pattern[patternAt++ % pattern.size()];
                 continue;
             }
             noiseState ^= noiseState << 13; // xorshift32
@@ -158,9 +159,9 @@ struct MatrixSimulator::Private
         const qint64 due = clock.elapsed() + qMax(0, delayMs);
         if (chunkSize > 0) {
             for (qsizetype at = 0; at < data.size(); at += chunkSize)
-                c->outbox.push_back({data.mid(at, chunkSize), 0, {}, 0, due, true, false});
+                c->outbox.push_back({data.mid(at, chunkSize), 0, {}, 0, 0, due, true, false});
         } else {
-            c->outbox.push_back({data, 0, {}, 0, due, false, false});
+            c->outbox.push_back({data, 0, {}, 0, 0, due, false, false});
         }
         c->outbox.back().cutAfter = cutAfter;
         pump(c);
@@ -457,8 +458,11 @@ struct MatrixSimulator::Private
         if (commands.size() > kCommandLogLimit)
             commands.erase(commands.begin(), commands.begin() + kCommandLogLimit / 2);
         const int id = c->id;
+        const QString label = c->label; // a slot may close the client under us
         emit q->commandReceived(text);
-        emit q->commandFrom(c->label, text);
+        if (!alive(id))
+            return;
+        emit q->commandFrom(label, text);
         if (!alive(id))
             return;
 

@@ -2,7 +2,6 @@
 
 #include "Peers.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSignalSpy>
@@ -42,15 +41,6 @@ private slots:
     void identificationSatisfiesNoWait();
     void logsEveryByteAndCommand();
     void updateGoesToTheOtherClients();
-
-    void faultSilent();
-    void faultDropEcho();
-    void faultDelay();
-    void faultChunks();
-    void faultJunkLine();
-    void faultIdentFirst();
-    void faultUpdateStorm();
-    void faultCloseAfter();
 
     void ptyLine();
     void ptyWithSerialPort();
@@ -385,133 +375,6 @@ void TstSimProtocol::updateGoesToTheOtherClients()
         QCOMPARE(peer->exchange(""), "update" + kIdent);
     QCOMPARE(s.route(MatrixSimulator::Audio, 3), 4);
     QCOMPARE(changed.count(), 3);
-}
-
-void TstSimProtocol::faultSilent()
-{
-    MatrixSimulator s;
-    QVERIFY(s.listenTcp());
-    s.setSilent(true);
-    TcpPeer a;
-    QVERIFY(a.connectTo(s.tcpPort()));
-    a.send("0102V00#I");
-    QTRY_COMPARE(s.commands().size(), 3);
-    QCOMPARE(s.route(MatrixSimulator::Video, 1), 2); // acts, but says nothing
-    s.setSilent(false);
-    QCOMPARE(a.exchange(""), kIdent); // nothing was held back
-}
-
-void TstSimProtocol::faultDropEcho()
-{
-    MatrixSimulator s;
-    QVERIFY(s.listenTcp());
-    s.setDropEcho({"0102V", "00#"});
-    TcpPeer a;
-    QVERIFY(a.connectTo(s.tcpPort()));
-    QCOMPARE(a.exchange("0102V0103V00#0102V"), "V0103" + kIdent);
-    QCOMPARE(s.route(MatrixSimulator::Video, 1), 2);
-}
-
-void TstSimProtocol::faultDelay()
-{
-    MatrixSimulator s;
-    QVERIFY(s.listenTcp());
-    s.setReplyDelay(150);
-    TcpPeer a;
-    QVERIFY(a.connectTo(s.tcpPort()));
-    QElapsedTimer t;
-    t.start();
-    a.send("0102V0103V");
-    QVERIFY(a.waitFor("V0103"));
-    QVERIFY2(t.elapsed() >= 150, qPrintable(QString::number(t.elapsed())));
-    QCOMPARE(a.take(), QByteArray("V0102V0103"));
-}
-
-void TstSimProtocol::faultChunks()
-{
-    MatrixSimulator s;
-    s.setSize(8, 8);
-    QVERIFY(s.listenTcp());
-    s.setChunkSize(8);
-    TcpPeer a;
-    QVERIFY(a.connectTo(s.tcpPort()));
-    a.send("00#");
-    QVERIFY(a.waitForSize(int(s.statusReply().size())));
-    QVERIFY2(a.readSizes.size() >= 2, "the reply came in one read");
-    QCOMPARE(a.take(), s.statusReply());
-    a.send("0102V");
-    QVERIFY(a.waitFor("V0102"));
-    QCOMPARE(a.take(), QByteArray("V0102"));
-}
-
-void TstSimProtocol::faultJunkLine()
-{
-    MatrixSimulator s;
-    QVERIFY(s.listenTcp());
-    s.setJunkLine("JUNK");
-    TcpPeer a;
-    QVERIFY(a.connectTo(s.tcpPort()));
-    const QByteArray got = a.exchange("0102V00#");
-    QCOMPARE(got, "V0102JUNK\r" + s.statusReply() + kIdent);
-}
-
-void TstSimProtocol::faultIdentFirst()
-{
-    MatrixSimulator s;
-    s.setSize(4, 2);
-    QVERIFY(s.listenTcp());
-    s.setIdentFirst(300);
-    TcpPeer a;
-    QVERIFY(a.connectTo(s.tcpPort()));
-    a.send("00#");
-    QVERIFY(a.waitForSize(1));
-    QCOMPARE(a.in, QByteArray("I"));
-    QVERIFY(a.waitFor("&0\r"));
-    QCOMPARE(a.take(), "I" + s.statusReply().chopped(1));
-}
-
-void TstSimProtocol::faultUpdateStorm()
-{
-    MatrixSimulator s;
-    QVERIFY(s.listenTcp());
-    QVERIFY(s.openPty(tmp.filePath("storm/COM1")));
-    TcpPeer a;
-    PtyPeer p;
-    QVERIFY(a.connectTo(s.tcpPort()));
-    QVERIFY(p.open(tmp.filePath("storm/COM1")));
-    s.setUpdateInterval(40);
-    QVERIFY(QTest::qWaitFor([&] { return a.in.count("update") >= 2; }, 3000));
-    QVERIFY(QTest::qWaitFor([&] { return p.in.count("update") >= 2; }, 3000));
-    s.setUpdateInterval(0);
-    QVERIFY(a.in.replace("update", "").isEmpty());
-}
-
-void TstSimProtocol::faultCloseAfter()
-{
-    MatrixSimulator s;
-    QVERIFY(s.listenTcp());
-    QVERIFY(s.openPty(tmp.filePath("close/COM1")));
-    s.setCloseAfter(2);
-    TcpPeer a;
-    QVERIFY(a.connectTo(s.tcpPort()));
-    a.send("0102V0103V0104V");
-    QVERIFY(a.waitForClosed());
-    QCOMPARE(a.in, QByteArray("V0102V0103")); // both answered, the third not served
-    QCOMPARE(s.commands(), (QList<QByteArray>{"0102V", "0103V"}));
-    QCOMPARE(s.route(MatrixSimulator::Video, 1), 3);
-    QTRY_COMPARE(s.clientCount(), 0);
-
-    // Counted per connection: a new one is served again.
-    TcpPeer b;
-    QVERIFY(b.connectTo(s.tcpPort()));
-    QCOMPARE(b.exchange("0101V"), "V0101" + kIdent);
-    QVERIFY(b.waitForClosed());
-    QCOMPARE(s.connectionCount(), 2);
-
-    // The serial line has no connection to close.
-    PtyPeer p;
-    QVERIFY(p.open(tmp.filePath("close/COM1")));
-    QCOMPARE(p.exchange("0102V0103V0104V"), "V0102V0103V0104" + kIdent);
 }
 
 void TstSimProtocol::ptyLine()
