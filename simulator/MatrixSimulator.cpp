@@ -29,7 +29,7 @@ constexpr qint64 kHighWater = 64 * 1024;  // a socket holding more waits until i
 constexpr qint64 kNoisePiece = 16 * 1024; // line noise is made in pieces of this size
 constexpr qint64 kPumpBudget = 256 * 1024; // bytes per client before the event loop runs again
 constexpr int kCutPollMs = 5;           // a line being cut: how often to see if it was read
-constexpr int kCutMinMs = 20;           // ... at the soonest (the line carries them after a while)
+constexpr int kCutMinMs = 50;           // ... at the soonest (the line hands bytes on a little later)
 constexpr int kCutMaxMs = 1000;         // ... and at the latest, should nobody read
 
 struct Segment

@@ -87,8 +87,9 @@ public:
     // A reply longer than this many bytes is cut after them and the connection dropped: TCP
     // by a reset (RST), the pty by taking the line away (see setPtyBackAfter). 0: off.
     void setResetMidReply(int afterBytes);
-    // The pty line goes away when it brings its Nth command since it was opened, before that
-    // command is served (the port device removed while the console waits). 0: never.
+    // The pty line goes away when it brings its Nth command since the simulator opened it,
+    // before that command is served (the port device removed while the console waits).
+    // 0: never.
     void setPtyGoneAfter(int commands);
     // A line the simulator took away itself comes back at the same link after ms (0: never).
     void setPtyBackAfter(int ms);
@@ -99,7 +100,8 @@ public:
     // or the pattern repeated. Written as each connection drains, so the event loop goes on;
     // replies to later commands follow it.
     void sendJunk(qint64 bytes, const QByteArray &pattern = QByteArray());
-    // The same flood to each TCP client as it connects and down the pty when it is opened.
+    // The same flood to each TCP client as it connects, and down the pty whenever someone
+    // opens the line while nobody else has it open.
     void setFloodOnConnect(qint64 bytes); // 0: off
 
 signals:

@@ -99,11 +99,12 @@ int main(int argc, char **argv)
         {"reset-mid-reply", "Cut every reply longer than N bytes after N bytes and drop the "
                             "connection: TCP with a reset, the pty by taking the line away.", "N"},
         {"pty-gone-after", "Take the pty line away (master closed, link removed) when it "
-                           "brings its Nth command since it was opened, before serving it.", "N"},
+                           "brings its Nth command since the simulator opened it, before "
+                           "serving it.", "N"},
         {"pty-back-after", "Put a line taken away by a fault back at the same link after MS "
                            "milliseconds (default: it stays away).", "MS"},
-        {"flood", "Send BYTES bytes of line noise to each TCP client as it connects and down "
-                  "the pty when it is opened.", "BYTES"},
+        {"flood", "Send BYTES bytes of line noise to each TCP client as it connects, and "
+                  "down the pty whenever a program opens the line.", "BYTES"},
     });
     p.process(app);
 

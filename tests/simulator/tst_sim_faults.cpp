@@ -233,7 +233,7 @@ void TstSimFaults::faultDelayForOneCommand()
 {
     MatrixSimulator s;
     QVERIFY(s.listenTcp());
-    s.setReplyDelayFor("0102V", 1000);
+    s.setReplyDelayFor("0102V", 1500);
     TcpPeer a;
     QVERIFY(a.connectTo(s.tcpPort()));
     QByteArray heardWhenNextCame = "<never>";
