@@ -1,83 +1,66 @@
 #include "simulator/MatrixSimulator.h"
 
 #include "simulator/CommandTokenizer.h"
+#include "simulator/MatrixState.h"
+#include "simulator/PtyLine.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QHash>
 #include <QHostAddress>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <deque>
-#include <fcntl.h>
 #include <memory>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
+#include <sys/socket.h>
 #include <vector>
 
 namespace sim {
 
 namespace {
 
-constexpr int kMaxChannels = 99; // two-digit fields
-constexpr int kPresets = 32;
-constexpr int kReportedPresets = 8;
 constexpr int kPieceGapMs = 8;          // between pieces of a chunked reply
 constexpr int kReceivedLogLimit = 1 << 20;
 constexpr int kCommandLogLimit = 100000;
-
-QByteArray twoDigits(int n)
-{
-    return QByteArray::number(n).rightJustified(2, '0');
-}
-
-} // namespace
-
-struct Routing
-{
-    std::array<std::vector<int>, 3> layer; // [layer][output], output 1..outputs, 0 = none
-
-    bool operator==(const Routing &o) const { return layer == o.layer; }
-    bool operator!=(const Routing &o) const { return !(*this == o); }
-};
-
-struct Scene
-{
-    bool stored = false;
-    Routing routing;
-    bool operator==(const Scene &o) const { return stored == o.stored && routing == o.routing; }
-};
-
-struct State
-{
-    Routing routing;
-    std::array<Scene, kPresets + 1> presets; // 1..32
-    bool powerSaving = false;
-    bool mute = false;
-    bool freeze = false;
-
-    bool operator==(const State &o) const
-    {
-        return routing == o.routing && presets == o.presets && powerSaving == o.powerSaving
-            && mute == o.mute && freeze == o.freeze;
-    }
-    bool operator!=(const State &o) const { return !(*this == o); }
-};
+constexpr qint64 kHighWater = 64 * 1024;  // a socket holding more waits until it drains
+constexpr qint64 kNoisePiece = 16 * 1024; // line noise is made in pieces of this size
+constexpr qint64 kPumpBudget = 256 * 1024; // bytes per client before the event loop runs again
+constexpr int kCutPollMs = 5;           // a line being cut: how often to see if it was read
+constexpr int kCutMinMs = 50;           // ... at the soonest (the line hands bytes on a little later)
+constexpr int kCutMaxMs = 1000;         // ... and at the latest, should nobody read
 
 struct Segment
 {
-    QByteArray data;
-    qint64 due = 0;     // earliest time to send, on the simulator's clock
-    bool piece = false; // part of a chunked reply: the next segment waits a gap
+    QByteArray data;      // ready to go
+    qint64 noiseLeft = 0; // line noise still to be made after data
+    QByteArray pattern;   // noise: repeated; empty: pseudo-random bytes
+    qint64 patternAt = 0;
+    quint32 noiseState = 0x9e3779b9u;
+    qint64 due = 0;        // earliest time to send, on the simulator's clock
+    bool piece = false;    // part of a chunked reply: the next segment waits a gap
+    bool cutAfter = false; // the connection is dropped once this has gone out
+
+    bool finished() const { return data.isEmpty() && noiseLeft == 0; }
+
+    void makeNoise()
+    {
+        const qint64 n = std::min(noiseLeft, kNoisePiece);
+        data.resize(n);
+        for (qint64 i = 0; i < n; ++i) {
+            if (!pattern.isEmpty()) {
+                data[i] = pattern[patternAt++ % pattern.size()];
+                continue;
+            }
+            noiseState ^= noiseState << 13; // xorshift32
+            noiseState ^= noiseState >> 17;
+            noiseState ^= noiseState << 5;
+            data[i] = char(noiseState & 0xff);
+        }
+        noiseLeft -= n;
+    }
 };
 
 struct Client
@@ -89,46 +72,56 @@ struct Client
     CommandTokenizer tokenizer;
     int commands = 0;
     bool closing = false; // close-after reached: close once the outbox is empty
+    bool cut = false;     // a fault drops it: nothing more is served or sent
+    bool cutPosted = false;
+    qint64 cutStarted = 0;
+    bool pumping = false;
     std::deque<Segment> outbox;
     QTimer *timer = nullptr;
+
+    bool served() const { return !closing && !cut; }
 };
+
+struct ReplyPart
+{
+    QByteArray data;
+    int laterMs = 0; // after the reply's own delay
+};
+
+} // namespace
 
 struct MatrixSimulator::Private
 {
     MatrixSimulator *q;
 
-    int inputs = 16;
-    int outputs = 16;
-    bool audio = true;
-    bool vca = false;
-    QByteArray ident = "SARVELON-SIM V1.0";
-    State state;
+    // No I, P, V, A or C in either case: a late answer must satisfy no wait of the console.
+    QByteArray ident = "SRLN-MX R2.0";
+    MatrixState state;
 
     QTcpServer *server = nullptr;
     int accepted = 0;
     int nextClientId = 1;
     std::vector<std::unique_ptr<Client>> clients;
 
-    int masterFd = -1;
-    int slaveFd = -1; // kept open so the master never sees a hangup
-    QSocketNotifier *ptyNotifier = nullptr;
-    // Opens of the slave by others, seen through inotify: what was written while nobody had
-    // the line open is discarded when someone opens it, as a wire would have lost it.
-    int inotifyFd = -1;
-    int openers = 0;
-    QSocketNotifier *openNotifier = nullptr;
-    QString slaveName;
-    QString linkPath;
+    PtyLine *pty = nullptr;
     Client *ptyClient = nullptr;
+    QString ptyPath; // where a line taken away by a fault comes back
+    QTimer *ptyBackTimer = nullptr;
 
     bool silent = false;
     QSet<QByteArray> dropEcho;
     int replyDelay = 0;
+    QHash<QByteArray, int> delayFor;
     int chunkSize = 0;
     QByteArray junkLine;
     int identFirst = 0;
     int closeAfter = 0;
     QTimer *updateTimer = nullptr;
+    bool updateInReplies = false;
+    int resetMidReply = 0;
+    int ptyGoneAfter = 0;
+    int ptyBackAfter = 0;
+    qint64 floodOnConnect = 0;
 
     QByteArray received;
     QList<QByteArray> commands;
@@ -138,123 +131,11 @@ struct MatrixSimulator::Private
 
     // --- state -------------------------------------------------------------------------
 
-    Routing emptyRouting() const
-    {
-        Routing r;
-        for (auto &l : r.layer)
-            l.assign(outputs + 1, 0);
-        return r;
-    }
-
-    State factoryState() const
-    {
-        State s;
-        s.routing = emptyRouting();
-        for (auto &p : s.presets)
-            p.routing = emptyRouting();
-        return s;
-    }
-
-    // Clears what the matrix's shape cannot carry.
-    void fitShape(Routing &r) const
-    {
-        if (!audio)
-            std::fill(r.layer[Audio].begin(), r.layer[Audio].end(), 0);
-        if (!vca)
-            std::fill(r.layer[Composite].begin(), r.layer[Composite].end(), 0);
-    }
-
-    void fitShape()
-    {
-        fitShape(state.routing);
-        for (auto &p : state.presets)
-            fitShape(p.routing);
-        if (!audio)
-            state.mute = false;
-    }
-
-    // The layers a route letter acts on for this matrix.
-    std::vector<int> layersFor(char letter) const
-    {
-        switch (letter) {
-        case 'V':
-            return {Video};
-        case 'A':
-            return audio ? std::vector<int>{Audio} : std::vector<int>{};
-        case 'C':
-            if (vca)
-                return {Composite};
-            return audio ? std::vector<int>{Video, Audio} : std::vector<int>{Video};
-        default:
-            return {};
-        }
-    }
-
-    // Upper case sets the layer to the input (input 0: none); lower case clears it where that
-    // input is the one routed. Output 0 means every output. Out of range: nothing changes.
-    void applyRoute(char letter, int output, int input)
-    {
-        if (output < 0 || output > outputs || input < 0 || input > inputs)
-            return;
-        const bool connect = letter >= 'A' && letter <= 'Z';
-        const char upper = connect ? letter : char(letter - 'a' + 'A');
-        const int from = output == 0 ? 1 : output;
-        const int to = output == 0 ? outputs : output;
-        for (int l : layersFor(upper)) {
-            auto &routes = state.routing.layer[l];
-            for (int o = from; o <= to; ++o) {
-                if (connect)
-                    routes[o] = input;
-                else if (input != 0 && routes[o] == input)
-                    routes[o] = 0;
-            }
-        }
-    }
-
-    void setFunction(char letter, bool on)
-    {
-        switch (letter) {
-        case 'W':
-            state.powerSaving = on;
-            break;
-        case 'O':
-            if (audio)
-                state.mute = on;
-            break;
-        case 'Q':
-            state.freeze = on;
-            break;
-        }
-    }
-
-    QByteArray statusBody() const // the status reply without its closing "I"
-    {
-        QByteArray r = "PST:";
-        for (int n = 1; n <= kReportedPresets; ++n)
-            r += (state.presets[n].stored ? "01" : "00") + QByteArray(",");
-        r += '\r';
-        const char letters[3] = {'V', 'A', 'C'};
-        for (int l = 0; l < 3; ++l) {
-            r += letters[l];
-            for (int o = 1; o <= outputs; ++o)
-                r += twoDigits(state.routing.layer[l][o]) + ',';
-            r += '\r';
-        }
-        r += '+';
-        r += state.powerSaving ? '1' : '0';
-        r += '%';
-        r += state.mute ? '1' : '0';
-        r += '&';
-        r += state.freeze ? '1' : '0';
-        r += '\r';
-        return r;
-    }
-
     // Runs a change made outside any client and tells every client when it changed something.
     template <typename F>
     void changeFromApi(F &&change)
     {
-        const State before = state;
+        const MatrixState before = state;
         change();
         if (state != before)
             changed(nullptr);
@@ -263,7 +144,7 @@ struct MatrixSimulator::Private
     void changed(Client *origin)
     {
         for (auto &c : clients) {
-            if (c.get() != origin && !c->closing)
+            if (c.get() != origin && c->served())
                 enqueue(c.get(), "update", 0);
         }
         emit q->stateChanged();
@@ -271,103 +152,268 @@ struct MatrixSimulator::Private
 
     // --- sending -----------------------------------------------------------------------
 
-    void watchOpens()
+    void enqueue(Client *c, const QByteArray &data, int delayMs, bool cutAfter = false)
     {
-        if (inotifyFd < 0)
-            return;
-        alignas(inotify_event) char buf[4096];
-        for (;;) {
-            const ssize_t n = ::read(inotifyFd, buf, sizeof buf);
-            if (n <= 0)
-                return;
-            for (ssize_t at = 0; at < n;) {
-                const auto *e = reinterpret_cast<const inotify_event *>(buf + at);
-                if (e->mask & IN_Q_OVERFLOW)
-                    openers = 0;
-                if (e->mask & IN_OPEN) {
-                    if (openers == 0)
-                        ::tcflush(slaveFd, TCIFLUSH);
-                    ++openers;
-                }
-                if ((e->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) && openers > 0)
-                    --openers;
-                at += ssize_t(sizeof(inotify_event) + e->len);
-            }
-        }
-    }
-
-    void writeRaw(Client *c, const QByteArray &data)
-    {
-        if (c->pty) {
-            watchOpens();
-            const char *p = data.constData();
-            qsizetype left = data.size();
-            while (left > 0 && masterFd >= 0) {
-                const ssize_t n = ::write(masterFd, p, size_t(left));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break; // nobody reads the line and it is full: the rest is lost, as on a wire
-                p += n;
-                left -= n;
-            }
-        } else if (c->socket && c->socket->state() == QAbstractSocket::ConnectedState) {
-            c->socket->write(data);
-            c->socket->flush();
-        }
-    }
-
-    void enqueue(Client *c, const QByteArray &data, int delayMs)
-    {
-        if (data.isEmpty())
+        if (data.isEmpty() || c->cut)
             return;
         const qint64 due = clock.elapsed() + qMax(0, delayMs);
         if (chunkSize > 0) {
             for (qsizetype at = 0; at < data.size(); at += chunkSize)
-                c->outbox.push_back({data.mid(at, chunkSize), due, true});
+                c->outbox.push_back({data.mid(at, chunkSize), 0, {}, 0, 0, due, true, false});
         } else {
-            c->outbox.push_back({data, due, false});
+            c->outbox.push_back({data, 0, {}, 0, 0, due, false, false});
         }
+        c->outbox.back().cutAfter = cutAfter;
         pump(c);
+    }
+
+    void enqueueNoise(Client *c, qint64 bytes, const QByteArray &pattern)
+    {
+        if (bytes <= 0 || !c->served())
+            return;
+        Segment s;
+        s.noiseLeft = bytes;
+        s.pattern = pattern;
+        s.due = clock.elapsed();
+        c->outbox.push_back(std::move(s));
+        pump(c);
+    }
+
+    // Hands bytes of the segment to the client's transport; false when it must wait for the
+    // transport to drain. Bytes for a connection that is gone, or for a line nobody has
+    // open, are lost as on a wire.
+    bool transmit(Client *c, Segment &s, qint64 &budget)
+    {
+        while (budget > 0) {
+            if (s.data.isEmpty()) {
+                if (s.noiseLeft == 0)
+                    return true;
+                s.makeNoise();
+            }
+            qint64 n = 0;
+            if (c->pty) {
+                n = pty->write(s.data);
+                if (n < 0 || (n < s.data.size() && !pty->hasReader())) {
+                    s.data.clear();
+                    s.noiseLeft = 0;
+                    return true;
+                }
+            } else if (c->socket && c->socket->state() == QAbstractSocket::ConnectedState) {
+                if (c->socket->bytesToWrite() >= kHighWater)
+                    return false; // bytesWritten pumps again
+                n = c->socket->write(s.data);
+                c->socket->flush();
+                if (n < 0) {
+                    s.data.clear();
+                    s.noiseLeft = 0;
+                    return true;
+                }
+            } else {
+                s.data.clear();
+                s.noiseLeft = 0;
+                return true;
+            }
+            budget -= n;
+            s.data.remove(0, n);
+            if (!s.data.isEmpty())
+                return false; // the pty is full: writable() pumps again
+        }
+        return s.finished();
     }
 
     // Sends what is due, in order; a segment never overtakes the one before it.
     void pump(Client *c)
     {
-        const qint64 now = clock.elapsed();
-        while (!c->outbox.empty() && c->outbox.front().due <= now) {
-            const Segment s = c->outbox.front();
+        if (c->pumping)
+            return; // a flush inside reports bytes written: the outer pass goes on
+        c->pumping = true;
+        pumpOnce(c);
+        c->pumping = false;
+    }
+
+    void pumpOnce(Client *c)
+    {
+        if (c->cut) {
+            finishCut(c);
+            return;
+        }
+        qint64 budget = kPumpBudget;
+        while (!c->outbox.empty()) {
+            const qint64 now = clock.elapsed();
+            Segment &s = c->outbox.front();
+            if (s.due > now)
+                break;
+            if (!transmit(c, s, budget)) {
+                if (budget <= 0)
+                    c->timer->start(0); // more when the event loop has run
+                return;
+            }
+            const bool piece = s.piece;
+            const bool cutAfter = s.cutAfter;
             c->outbox.pop_front();
-            writeRaw(c, s.data);
-            if (s.piece && !c->outbox.empty())
+            if (cutAfter) {
+                startCut(c);
+                return;
+            }
+            if (piece && !c->outbox.empty())
                 c->outbox.front().due = qMax(c->outbox.front().due, now + kPieceGapMs);
+            if (budget <= 0 && !c->outbox.empty()) {
+                c->timer->start(0);
+                return;
+            }
         }
         if (!c->outbox.empty())
-            c->timer->start(int(qMax<qint64>(0, c->outbox.front().due - now)));
+            c->timer->start(int(qMax<qint64>(0, c->outbox.front().due - clock.elapsed())));
         else if (c->closing && c->socket)
             c->socket->disconnectFromHost(); // writes what is buffered, then closes
     }
 
-    void reply(Client *c, const QByteArray &command, const QByteArray &data)
+    // --- replies -----------------------------------------------------------------------
+
+    void reply(Client *c, const QByteArray &command, QList<ReplyPart> parts)
     {
-        if (silent || dropEcho.contains(command))
+        if (!c || silent || dropEcho.contains(command))
             return;
-        enqueue(c, data, replyDelay);
+        const int delay = delayFor.value(command, replyDelay);
+        if (resetMidReply > 0) {
+            qint64 left = resetMidReply;
+            qint64 total = 0;
+            for (const ReplyPart &p : parts)
+                total += p.data.size();
+            if (total > left) {
+                QList<ReplyPart> kept;
+                for (ReplyPart p : parts) {
+                    p.data.truncate(left);
+                    left -= p.data.size();
+                    kept << p;
+                    if (left == 0)
+                        break;
+                }
+                for (int i = 0; i < kept.size(); ++i)
+                    enqueue(c, kept[i].data, delay + kept[i].laterMs, i == kept.size() - 1);
+                return;
+            }
+        }
+        for (const ReplyPart &p : parts)
+            enqueue(c, p.data, delay + p.laterMs);
     }
 
-    void replyStatus(Client *c)
+    void replyEcho(Client *c, const QByteArray &command, const QByteArray &text)
     {
-        if (silent || dropEcho.contains("00#"))
-            return;
-        QByteArray junk = junkLine;
-        if (!junk.isEmpty() && !junk.endsWith('\r'))
-            junk += '\r';
-        if (identFirst > 0) {
-            enqueue(c, "I", replyDelay);
-            enqueue(c, junk + statusBody(), replyDelay + identFirst);
-        } else {
-            enqueue(c, junk + statusBody() + 'I', replyDelay);
+        reply(c, command, {{updateInReplies ? text + "update" : text, 0}});
+    }
+
+    void replyStatus(Client *c, const QByteArray &command)
+    {
+        QByteArray rest = junkLine;
+        if (!rest.isEmpty() && !rest.endsWith('\r'))
+            rest += '\r';
+        rest += state.statusBody();
+        if (updateInReplies)
+            rest += "update";
+        if (identFirst > 0)
+            reply(c, command, {{"I", 0}, {rest, identFirst}});
+        else
+            reply(c, command, {{rest + 'I', 0}});
+    }
+
+    // What a command does and says; c is null for commands applied from the API.
+    void respond(Client *c, const Token &t)
+    {
+        const QByteArray text = QByteArray::fromStdString(t.text);
+        switch (t.kind) {
+        case Token::Test:
+            break;
+        case Token::Identify:
+            replyEcho(c, text, ident);
+            break;
+        case Token::Reset:
+            state.reset();
+            break;
+        case Token::Status:
+            replyStatus(c, text);
+            break;
+        case Token::Route:
+            state.applyRoute(t.letter, t.first, t.second);
+            replyEcho(c, text, t.letter + text.left(4));
+            break;
+        case Token::StorePreset:
+            state.storePreset(t.first);
+            replyEcho(c, text, "K" + text.left(2));
+            break;
+        case Token::RecallPreset:
+            state.recallPreset(t.first);
+            replyEcho(c, text, "P" + text.left(2));
+            break;
+        case Token::Function:
+            if (t.first == 0 || t.first == 1)
+                state.setFunction(t.letter, t.first == 1);
+            break;
         }
+    }
+
+    // --- cutting a connection ----------------------------------------------------------
+
+    void startCut(Client *c)
+    {
+        c->cut = true;
+        c->outbox.clear();
+        c->cutStarted = clock.elapsed();
+        if (c->socket && c->socket->state() == QAbstractSocket::ConnectedState) {
+            // Closed with a reset rather than a goodbye.
+            const linger hard{1, 0};
+            ::setsockopt(int(c->socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard,
+                         sizeof hard);
+        }
+        finishCut(c);
+    }
+
+    // Drops the connection once what was written has left: the socket's buffer is empty, or
+    // the reader took the bytes from the line (a line that goes away loses what it holds).
+    void finishCut(Client *c)
+    {
+        if (c->cutPosted)
+            return;
+        if (c->socket && c->socket->state() == QAbstractSocket::ConnectedState
+            && c->socket->bytesToWrite() > 0)
+            return; // bytesWritten pumps again
+        if (c->pty) {
+            const qint64 waited = clock.elapsed() - c->cutStarted;
+            if (waited < kCutMaxMs && pty->hasReader() && (waited < kCutMinMs || pty->unread() > 0)) {
+                c->timer->start(kCutPollMs);
+                return;
+            }
+        }
+        c->cutPosted = true;
+        const int id = c->id;
+        // Posted: the client may be in the middle of being served.
+        QMetaObject::invokeMethod(q, [this, id] { cut(id); }, Qt::QueuedConnection);
+    }
+
+    void cut(int id)
+    {
+        Client *c = find(id);
+        if (!c)
+            return;
+        const QString label = c->label;
+        if (c->pty) {
+            takeLineAway();
+        } else {
+            if (c->socket) {
+                c->socket->disconnect(q);
+                c->socket->abort();
+            }
+            removeClient(id);
+        }
+        emit q->connectionCut(label);
+    }
+
+    // The simulator takes the line away itself; it comes back after ptyBackAfter.
+    void takeLineAway()
+    {
+        closeLine();
+        if (ptyBackAfter > 0 && !ptyPath.isEmpty())
+            ptyBackTimer->start(ptyBackAfter);
     }
 
     // --- receiving ---------------------------------------------------------------------
@@ -385,7 +431,7 @@ struct MatrixSimulator::Private
         const std::vector<Token> tokens = c->tokenizer.feed(data.constData(), size_t(data.size()));
         const int id = c->id;
         for (const Token &t : tokens) {
-            if (c->closing)
+            if (!c->served())
                 break; // the connection is on its way out: the rest is not served
             handleCommand(c, t);
             if (!alive(id))
@@ -393,11 +439,16 @@ struct MatrixSimulator::Private
         }
     }
 
-    bool alive(int id) const
+    Client *find(int id) const
     {
-        return std::any_of(clients.begin(), clients.end(),
-                           [id](const std::unique_ptr<Client> &c) { return c->id == id; });
+        for (const auto &c : clients) {
+            if (c->id == id)
+                return c.get();
+        }
+        return nullptr;
     }
+
+    bool alive(int id) const { return find(id) != nullptr; }
 
     void handleCommand(Client *c, const Token &t)
     {
@@ -407,49 +458,27 @@ struct MatrixSimulator::Private
         if (commands.size() > kCommandLogLimit)
             commands.erase(commands.begin(), commands.begin() + kCommandLogLimit / 2);
         const int id = c->id;
+        const QString label = c->label; // a slot may close the client under us
         emit q->commandReceived(text);
-        emit q->commandFrom(c->label, text);
+        if (!alive(id))
+            return;
+        emit q->commandFrom(label, text);
         if (!alive(id))
             return;
 
-        const State before = state;
-        switch (t.kind) {
-        case Token::Test:
-            break;
-        case Token::Identify:
-            reply(c, text, ident);
-            break;
-        case Token::Reset:
-            state = factoryState();
-            break;
-        case Token::Status:
-            replyStatus(c);
-            break;
-        case Token::Route:
-            applyRoute(t.letter, t.first, t.second);
-            reply(c, text, t.letter + text.left(4));
-            break;
-        case Token::StorePreset:
-            if (t.first >= 1 && t.first <= kPresets)
-                state.presets[t.first] = {true, state.routing};
-            reply(c, text, "K" + text.left(2));
-            break;
-        case Token::RecallPreset:
-            if (t.first >= 1 && t.first <= kPresets && state.presets[t.first].stored)
-                state.routing = state.presets[t.first].routing;
-            reply(c, text, "P" + text.left(2));
-            break;
-        case Token::Function:
-            if (t.first == 0 || t.first == 1)
-                setFunction(t.letter, t.first == 1);
-            break;
+        if (c->pty && ptyGoneAfter > 0 && c->commands >= ptyGoneAfter) {
+            startCut(c); // gone before the command is served
+            return;
         }
+
+        const MatrixState before = state;
+        respond(c, t);
         if (state != before)
             changed(c);
         if (!alive(id))
             return;
 
-        if (!c->pty && closeAfter > 0 && c->commands >= closeAfter) {
+        if (!c->pty && closeAfter > 0 && c->commands >= closeAfter && !c->cut) {
             c->closing = true;
             if (c->outbox.empty())
                 pump(c);
@@ -458,12 +487,12 @@ struct MatrixSimulator::Private
 
     // --- clients -----------------------------------------------------------------------
 
-    Client *addClient(const QString &label, bool pty, QTcpSocket *socket)
+    Client *addClient(const QString &label, bool isPty, QTcpSocket *socket)
     {
         auto c = std::make_unique<Client>();
         c->id = nextClientId++;
         c->label = label;
-        c->pty = pty;
+        c->pty = isPty;
         c->socket = socket;
         c->timer = new QTimer(q);
         c->timer->setSingleShot(true);
@@ -504,81 +533,55 @@ struct MatrixSimulator::Private
             QObject::connect(s, &QTcpSocket::readyRead, q, [this, s, c] {
                 handleBytes(c, s->readAll());
             });
+            QObject::connect(s, &QTcpSocket::bytesWritten, q, [this, c] { pump(c); });
             // Queued: the socket may report it is gone from inside our own processing.
             QObject::connect(s, &QTcpSocket::disconnected, q, [this, id] { removeClient(id); },
                              Qt::QueuedConnection);
+            enqueueNoise(c, floodOnConnect, {});
             if (s->bytesAvailable() > 0)
                 handleBytes(c, s->readAll());
         }
     }
 
-    void readPty()
+    void closeLine()
     {
-        watchOpens();
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = ::read(masterFd, buf, sizeof buf);
-            if (n > 0) {
-                if (ptyClient)
-                    handleBytes(ptyClient, QByteArray(buf, int(n)));
-                if (masterFd < 0)
-                    return;
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && errno == EAGAIN)
-                return;
-            // Should not happen while we hold the slave; stop rather than spin.
-            if (ptyNotifier)
-                ptyNotifier->setEnabled(false);
-            return;
-        }
-    }
-
-    void removeLink()
-    {
-        if (linkPath.isEmpty())
-            return;
-        const QByteArray path = QFile::encodeName(linkPath);
-        char target[4096];
-        const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
-        if (n > 0 && QByteArray(target, int(n)) == QFile::encodeName(slaveName))
-            ::unlink(path.constData()); // only our own link
-        linkPath.clear();
-    }
-
-    void closePty()
-    {
-        delete ptyNotifier;
-        ptyNotifier = nullptr;
-        delete openNotifier;
-        openNotifier = nullptr;
-        if (inotifyFd >= 0)
-            ::close(inotifyFd);
-        inotifyFd = -1;
-        openers = 0;
         if (ptyClient)
             removeClient(ptyClient->id);
-        removeLink();
-        if (masterFd >= 0)
-            ::close(masterFd);
-        if (slaveFd >= 0)
-            ::close(slaveFd);
-        masterFd = slaveFd = -1;
-        slaveName.clear();
+        pty->close();
     }
 };
 
 MatrixSimulator::MatrixSimulator(QObject *parent) : QObject(parent), d(new Private(this))
 {
-    d->state = d->factoryState();
     d->updateTimer = new QTimer(this);
     connect(d->updateTimer, &QTimer::timeout, this, [this] {
         for (auto &c : d->clients) {
-            if (!c->closing)
+            if (c->served())
                 d->enqueue(c.get(), "update", 0);
         }
+    });
+    d->pty = new PtyLine(this);
+    connect(d->pty, &PtyLine::received, this, [this](const QByteArray &data) {
+        if (d->ptyClient)
+            d->handleBytes(d->ptyClient, data);
+    });
+    connect(d->pty, &PtyLine::writable, this, [this] {
+        if (d->ptyClient)
+            d->pump(d->ptyClient);
+    });
+    connect(d->pty, &PtyLine::readerArrived, this, [this] {
+        if (d->ptyClient)
+            d->enqueueNoise(d->ptyClient, d->floodOnConnect, {});
+    });
+    connect(d->pty, &PtyLine::readerLeft, this, [this] {
+        if (d->ptyClient)
+            d->pump(d->ptyClient); // what waited for a full line is lost now
+    });
+    d->ptyBackTimer = new QTimer(this);
+    d->ptyBackTimer->setSingleShot(true);
+    connect(d->ptyBackTimer, &QTimer::timeout, this, [this] {
+        if (!d->pty->isOpen() && !openPty(d->ptyPath))
+            qWarning("matrix-sim: cannot put the line back at %s", qPrintable(d->ptyPath));
     });
 }
 
@@ -590,30 +593,13 @@ MatrixSimulator::~MatrixSimulator()
 
 // --- shape ---------------------------------------------------------------------------------
 
-void MatrixSimulator::setSize(int inputs, int outputs)
-{
-    d->inputs = qBound(1, inputs, kMaxChannels);
-    d->outputs = qBound(1, outputs, kMaxChannels);
-    d->state = d->factoryState();
-}
-
-int MatrixSimulator::inputs() const { return d->inputs; }
-int MatrixSimulator::outputs() const { return d->outputs; }
-
-void MatrixSimulator::setAudio(bool audio)
-{
-    d->audio = audio;
-    d->fitShape();
-}
-
-void MatrixSimulator::setVca(bool vca)
-{
-    d->vca = vca;
-    d->fitShape();
-}
-
-bool MatrixSimulator::audio() const { return d->audio; }
-bool MatrixSimulator::vca() const { return d->vca; }
+void MatrixSimulator::setSize(int inputs, int outputs) { d->state.setSize(inputs, outputs); }
+int MatrixSimulator::inputs() const { return d->state.inputs(); }
+int MatrixSimulator::outputs() const { return d->state.outputs(); }
+void MatrixSimulator::setAudio(bool audio) { d->state.setAudio(audio); }
+void MatrixSimulator::setVca(bool vca) { d->state.setVca(vca); }
+bool MatrixSimulator::audio() const { return d->state.audio(); }
+bool MatrixSimulator::vca() const { return d->state.vca(); }
 void MatrixSimulator::setIdentification(const QByteArray &text) { d->ident = text; }
 QByteArray MatrixSimulator::identification() const { return d->ident; }
 
@@ -642,72 +628,23 @@ quint16 MatrixSimulator::tcpPort() const
 
 bool MatrixSimulator::openPty(const QString &linkPath)
 {
-    d->closePty();
-
-    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0)
+    d->ptyBackTimer->stop();
+    d->closeLine();
+    if (!d->pty->open(linkPath))
         return false;
-    char name[256];
-    if (::grantpt(master) != 0 || ::unlockpt(master) != 0
-        || ::ptsname_r(master, name, sizeof name) != 0) {
-        ::close(master);
-        return false;
-    }
-    int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave < 0) {
-        ::close(master);
-        return false;
-    }
-    termios tio{};
-    if (::tcgetattr(slave, &tio) == 0) {
-        ::cfmakeraw(&tio);
-        ::cfsetspeed(&tio, B9600);
-        tio.c_cflag |= CLOCAL | CREAD;
-        ::tcsetattr(slave, TCSANOW, &tio);
-    }
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-    ::fcntl(master, F_SETFD, FD_CLOEXEC);
-
-    // Link the slave at the path: replace an old link, never a real file.
-    const QString absLink = QFileInfo(linkPath).absoluteFilePath();
-    QDir().mkpath(QFileInfo(absLink).absolutePath());
-    const QByteArray path = QFile::encodeName(absLink);
-    struct stat st{};
-    if (::lstat(path.constData(), &st) == 0) {
-        if (!S_ISLNK(st.st_mode) || ::unlink(path.constData()) != 0) {
-            ::close(slave);
-            ::close(master);
-            return false;
-        }
-    }
-    if (::symlink(name, path.constData()) != 0) {
-        ::close(slave);
-        ::close(master);
-        return false;
-    }
-
-    d->masterFd = master;
-    d->slaveFd = slave;
-    d->slaveName = QString::fromLocal8Bit(name);
-    d->linkPath = absLink;
+    d->ptyPath = linkPath;
     d->ptyClient = d->addClient(QStringLiteral("pty"), true, nullptr);
-    // Watched after our own open, so only the others count.
-    d->inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (d->inotifyFd >= 0 && ::inotify_add_watch(d->inotifyFd, name, IN_OPEN | IN_CLOSE) < 0) {
-        ::close(d->inotifyFd);
-        d->inotifyFd = -1; // without it, bytes for an absent reader simply wait in the line
-    }
-    if (d->inotifyFd >= 0) {
-        d->openNotifier = new QSocketNotifier(d->inotifyFd, QSocketNotifier::Read, this);
-        connect(d->openNotifier, &QSocketNotifier::activated, this, [this] { d->watchOpens(); });
-    }
-    d->ptyNotifier = new QSocketNotifier(master, QSocketNotifier::Read, this);
-    connect(d->ptyNotifier, &QSocketNotifier::activated, this, [this] { d->readPty(); });
     return true;
 }
 
-QString MatrixSimulator::ptySlaveName() const { return d->slaveName; }
-QString MatrixSimulator::ptyLinkPath() const { return d->linkPath; }
+void MatrixSimulator::closePty()
+{
+    d->ptyBackTimer->stop();
+    d->closeLine();
+}
+
+QString MatrixSimulator::ptySlaveName() const { return d->pty->slaveName(); }
+QString MatrixSimulator::ptyLinkPath() const { return d->pty->linkPath(); }
 
 void MatrixSimulator::closeAll()
 {
@@ -716,7 +653,7 @@ void MatrixSimulator::closeAll()
         delete d->server;
         d->server = nullptr;
     }
-    d->closePty();
+    closePty();
     while (!d->clients.empty()) {
         Client *c = d->clients.back().get();
         if (c->socket) {
@@ -739,6 +676,18 @@ int MatrixSimulator::clientCount() const
 
 int MatrixSimulator::connectionCount() const { return d->accepted; }
 
+qint64 MatrixSimulator::bytesPending() const
+{
+    qint64 n = 0;
+    for (const auto &c : d->clients) {
+        for (const Segment &s : c->outbox)
+            n += s.data.size() + s.noiseLeft;
+        if (c->socket)
+            n += c->socket->bytesToWrite();
+    }
+    return n;
+}
+
 // --- log -----------------------------------------------------------------------------------
 
 QByteArray MatrixSimulator::received() const { return d->received; }
@@ -754,9 +703,7 @@ void MatrixSimulator::clearLog()
 
 int MatrixSimulator::route(LayerIndex layer, int output) const
 {
-    if (layer < Video || layer > Composite || output < 1 || output > d->outputs)
-        return 0;
-    return d->state.routing.layer[layer][output];
+    return d->state.route(MatrixState::Layer(layer), output);
 }
 
 void MatrixSimulator::setRoute(LayerIndex layer, int output, int input)
@@ -764,44 +711,47 @@ void MatrixSimulator::setRoute(LayerIndex layer, int output, int input)
     const char letters[3] = {'V', 'A', 'C'};
     if (layer < Video || layer > Composite)
         return;
-    d->changeFromApi([&] { d->applyRoute(letters[layer], output, input); });
+    d->changeFromApi([&] { d->state.applyRoute(letters[layer], output, input); });
 }
 
-bool MatrixSimulator::presetStored(int preset) const
-{
-    return preset >= 1 && preset <= kPresets && d->state.presets[preset].stored;
-}
+bool MatrixSimulator::presetStored(int preset) const { return d->state.presetStored(preset); }
 
 void MatrixSimulator::setPresetStored(int preset, bool stored)
 {
-    if (preset < 1 || preset > kPresets)
-        return;
-    d->changeFromApi([&] {
-        d->state.presets[preset] = {stored, stored ? d->state.routing : d->emptyRouting()};
-    });
+    d->changeFromApi([&] { d->state.setPresetStored(preset, stored); });
 }
 
-bool MatrixSimulator::powerSaving() const { return d->state.powerSaving; }
-bool MatrixSimulator::mute() const { return d->state.mute; }
-bool MatrixSimulator::freeze() const { return d->state.freeze; }
+bool MatrixSimulator::powerSaving() const { return d->state.powerSaving(); }
+bool MatrixSimulator::mute() const { return d->state.mute(); }
+bool MatrixSimulator::freeze() const { return d->state.freeze(); }
 
 void MatrixSimulator::setFlags(bool powerSaving, bool mute, bool freeze)
 {
     d->changeFromApi([&] {
-        d->setFunction('W', powerSaving);
-        d->setFunction('O', mute);
-        d->setFunction('Q', freeze);
+        d->state.setFunction('W', powerSaving);
+        d->state.setFunction('O', mute);
+        d->state.setFunction('Q', freeze);
     });
 }
 
 QByteArray MatrixSimulator::statusReply() const
 {
-    return d->statusBody() + 'I';
+    return d->state.statusBody() + 'I';
 }
 
 void MatrixSimulator::factoryReset()
 {
-    d->changeFromApi([&] { d->state = d->factoryState(); });
+    d->changeFromApi([&] { d->state.reset(); });
+}
+
+void MatrixSimulator::applyCommands(const QByteArray &text)
+{
+    CommandTokenizer tokenizer;
+    const std::vector<Token> tokens = tokenizer.feed(text.constData(), size_t(text.size()));
+    d->changeFromApi([&] {
+        for (const Token &t : tokens)
+            d->respond(nullptr, t);
+    });
 }
 
 // --- faults --------------------------------------------------------------------------------
@@ -809,6 +759,15 @@ void MatrixSimulator::factoryReset()
 void MatrixSimulator::setSilent(bool silent) { d->silent = silent; }
 void MatrixSimulator::setDropEcho(const QSet<QByteArray> &commands) { d->dropEcho = commands; }
 void MatrixSimulator::setReplyDelay(int ms) { d->replyDelay = qMax(0, ms); }
+
+void MatrixSimulator::setReplyDelayFor(const QByteArray &command, int ms)
+{
+    if (ms > 0)
+        d->delayFor.insert(command, ms);
+    else
+        d->delayFor.remove(command);
+}
+
 void MatrixSimulator::setChunkSize(int bytes) { d->chunkSize = qMax(0, bytes); }
 void MatrixSimulator::setJunkLine(const QByteArray &line) { d->junkLine = line; }
 void MatrixSimulator::setIdentFirst(int laterMs) { d->identFirst = qMax(0, laterMs); }
@@ -822,13 +781,25 @@ void MatrixSimulator::setUpdateInterval(int ms)
 }
 
 void MatrixSimulator::setCloseAfter(int commands) { d->closeAfter = qMax(0, commands); }
+void MatrixSimulator::setUpdateInReplies(bool on) { d->updateInReplies = on; }
+void MatrixSimulator::setResetMidReply(int afterBytes) { d->resetMidReply = qMax(0, afterBytes); }
+void MatrixSimulator::setPtyGoneAfter(int commands) { d->ptyGoneAfter = qMax(0, commands); }
+void MatrixSimulator::setPtyBackAfter(int ms) { d->ptyBackAfter = qMax(0, ms); }
 
 void MatrixSimulator::sendToAll(const QByteArray &bytes)
 {
     for (auto &c : d->clients) {
-        if (!c->closing)
+        if (c->served())
             d->enqueue(c.get(), bytes, 0);
     }
 }
+
+void MatrixSimulator::sendJunk(qint64 bytes, const QByteArray &pattern)
+{
+    for (auto &c : d->clients)
+        d->enqueueNoise(c.get(), bytes, pattern);
+}
+
+void MatrixSimulator::setFloodOnConnect(qint64 bytes) { d->floodOnConnect = qMax<qint64>(0, bytes); }
 
 } // namespace sim

@@ -6,11 +6,6 @@
 #include <QSet>
 #include <QString>
 
-class QTcpServer;
-class QTcpSocket;
-class QSocketNotifier;
-class QTimer;
-
 namespace sim {
 
 // A matrix that speaks the command protocol over TCP (127.0.0.1 only) and over a
@@ -39,12 +34,20 @@ public:
     // Transports.
     bool listenTcp(quint16 port = 0); // 0 picks a free port
     quint16 tcpPort() const;
-    bool openPty(const QString &linkPath); // symlink to the slave end, replaced if present
+    // Serves a pseudo-terminal whose slave end is linked at the path (an old link is
+    // replaced, never a file). Calling it again with the same path after closePty() is the
+    // port device put back: a new line at the same link.
+    bool openPty(const QString &linkPath);
+    // The port device goes away: the master closes, so whoever holds the slave sees a
+    // hang-up, and the link is removed.
+    void closePty();
     QString ptySlaveName() const;
     QString ptyLinkPath() const;
     void closeAll();
     int clientCount() const;     // TCP clients connected now
     int connectionCount() const; // TCP connections accepted so far
+    // Bytes queued for clients and not yet handed to the system (delayed replies, a flood).
+    qint64 bytesPending() const;
 
     // What it has received: every byte, and every command token in order.
     QByteArray received() const;
@@ -55,32 +58,59 @@ public:
     int route(LayerIndex layer, int output) const;
     void setRoute(LayerIndex layer, int output, int input); // from the API: "update" to all
     bool presetStored(int preset) const;
-    void setPresetStored(int preset, bool stored);
+    void setPresetStored(int preset, bool stored); // stored: the routing now is the scene
     bool powerSaving() const;
     bool mute() const;
     bool freeze() const;
     void setFlags(bool powerSaving, bool mute, bool freeze);
     QByteArray statusReply() const; // the reply to "00#"
     void factoryReset();            // as "R" from the API: "update" to all when it changes
+    // Applies a command text as if a client had sent it, answering nobody; the clients hear
+    // "update" once when it changed something. E.g. "0101V0202V01K" stores a scene.
+    void applyCommands(const QByteArray &text);
 
-    // Faults.
+    // Faults. Replies are the echoes, the answer to "I" and the status reply.
     void setSilent(bool silent);
     void setDropEcho(const QSet<QByteArray> &commands); // exact command texts, e.g. "0312V"
     void setReplyDelay(int ms);
+    // The reply to this exact command text waits ms (0: back to the common delay). Replies
+    // still leave in the order of their commands: a later reply waits behind a delayed one.
+    void setReplyDelayFor(const QByteArray &command, int ms);
     void setChunkSize(int bytes);                       // 0: whole replies
     void setJunkLine(const QByteArray &line);           // sent before the status reply, with CR
     void setIdentFirst(int laterMs);                    // "I" of the status reply first, rest later
     void setUpdateInterval(int ms);                     // 0: off
-    void setCloseAfter(int commands);                   // 0: never
+    void setCloseAfter(int commands);                   // TCP; 0: never
+    // Every reply carries "update": after an echo or the answer to "I", and just before the
+    // closing "I" of the status reply.
+    void setUpdateInReplies(bool on);
+    // A reply longer than this many bytes is cut after them and the connection dropped: TCP
+    // by a reset (RST), the pty by taking the line away (see setPtyBackAfter). 0: off.
+    void setResetMidReply(int afterBytes);
+    // The pty line goes away when it brings its Nth command since the simulator opened it,
+    // before that command is served (the port device removed while the console waits).
+    // 0: never.
+    void setPtyGoneAfter(int commands);
+    // A line the simulator took away itself comes back at the same link after ms (0: never).
+    void setPtyBackAfter(int ms);
     // Line noise: these bytes go out to every client as they are, through the same
     // delivery as replies (in pieces when chunking is on).
     void sendToAll(const QByteArray &bytes);
+    // A flood of line noise to every client: bytes in all, pseudo-random (the same each time)
+    // or the pattern repeated. Written as each connection drains, so the event loop goes on;
+    // replies to later commands follow it.
+    void sendJunk(qint64 bytes, const QByteArray &pattern = QByteArray());
+    // The same flood to each TCP client as it connects, and down the pty whenever someone
+    // opens the line while nobody else has it open.
+    void setFloodOnConnect(qint64 bytes); // 0: off
 
 signals:
     void commandReceived(const QByteArray &command);
     // The same, with the client it came from ("tcp#<n>" in order of connection, or "pty").
     void commandFrom(const QString &client, const QByteArray &command);
     void stateChanged(); // routing, presets or flags changed, from anywhere
+    // A fault dropped this client's connection ("tcp#<n>") or took the line away ("pty").
+    void connectionCut(const QString &client);
 
 private:
     struct Private;

@@ -40,6 +40,21 @@ bool readNumber(const QCommandLineParser &p, const QString &name, int min, int m
     return true;
 }
 
+// Input n to output n on each layer the matrix has.
+QByteArray diagonal(const sim::MatrixSimulator &sim)
+{
+    QByteArray commands;
+    for (int n = 1; n <= qMin(sim.inputs(), sim.outputs()); ++n) {
+        const QByteArray route = QByteArray::number(n).rightJustified(2, '0').repeated(2);
+        commands += route + 'V';
+        if (sim.audio())
+            commands += route + 'A';
+        if (sim.vca())
+            commands += route + 'C';
+    }
+    return commands;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -50,7 +65,9 @@ int main(int argc, char **argv)
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "A crosspoint matrix speaking the console's command protocol over TCP on 127.0.0.1 "
-        "and/or a pseudo-terminal. Without --tcp-port or --pty-link it listens on port 5555."));
+        "and/or a pseudo-terminal. Without --tcp-port or --pty-link it listens on port 5555.\n"
+        "The starting state is built in this order: --route-diagonal, --stored-presets, "
+        "--apply. Each command received is logged on stderr with the client it came from."));
     p.addHelpOption();
     p.addOptions({
         {"inputs", "Number of inputs (1-99, default 16).", "N"},
@@ -60,27 +77,74 @@ int main(int argc, char **argv)
         {"vca", "Series \"VCA\": V, A and C are independent layers."},
         {"tcp-port", "Listen on 127.0.0.1:P (0 picks a free port).", "P"},
         {"pty-link", "Open a pseudo-terminal and link its slave end at PATH.", "PATH"},
-        {"ident", "Answer to \"I\" (default \"SARVELON-SIM V1.0\").", "TEXT"},
+        {"ident", "Answer to \"I\" (default \"SRLN-MX R2.0\").", "TEXT"},
+        // Starting state, applied in this order.
+        {"route-diagonal", "Start with input n routed to output n on every layer."},
+        {"stored-presets", "Then store the routing as these presets (1-32, comma list).", "LIST"},
+        {"apply", "Then apply this command text as if a client sent it, answering nobody "
+                  "(repeatable), e.g. \"0001V02K01P\".", "CMDS"},
+        // Faults.
         {"silent", "Receive and log, never reply."},
         {"drop-echo", "Do not answer this command text (repeatable, or a comma list).", "CMD"},
         {"delay", "Delay every reply by MS milliseconds.", "MS"},
+        {"delay-for", "Delay the reply to this command text by MS milliseconds; later replies "
+                      "wait behind it (repeatable), e.g. 0102V:1500.", "CMD:MS"},
         {"chunk", "Deliver replies in pieces of N bytes.", "N"},
         {"junk", "Send a junk line \"JUNK\" before every status reply."},
         {"ident-first", "Send the \"I\" of the status reply first, the rest MS ms later.", "MS"},
         {"update-every", "Send \"update\" to every client every MS milliseconds.", "MS"},
+        {"update-in-replies", "Put \"update\" into every reply: after each echo and the answer "
+                              "to \"I\", before the closing \"I\" of the status reply."},
         {"close-after", "Close a TCP connection after it sent N commands.", "N"},
+        {"reset-mid-reply", "Cut every reply longer than N bytes after N bytes and drop the "
+                            "connection: TCP with a reset, the pty by taking the line away.", "N"},
+        {"pty-gone-after", "Take the pty line away (master closed, link removed) when it "
+                           "brings its Nth command since the simulator opened it, before "
+                           "serving it.", "N"},
+        {"pty-back-after", "Put a line taken away by a fault back at the same link after MS "
+                           "milliseconds (default: it stays away).", "MS"},
+        {"flood", "Send BYTES bytes of line noise to each TCP client as it connects, and "
+                  "down the pty whenever a program opens the line.", "BYTES"},
     });
     p.process(app);
 
     int inputs = 16, outputs = 16, tcpPort = -1, delay = 0, chunk = 0, identFirst = 0,
-        updateEvery = 0, closeAfter = 0;
+        updateEvery = 0, closeAfter = 0, resetMidReply = 0, ptyGoneAfter = 0, ptyBackAfter = 0,
+        flood = 0;
     if (!readNumber(p, "inputs", 1, 99, inputs) || !readNumber(p, "outputs", 1, 99, outputs)
         || !readNumber(p, "tcp-port", 0, 65535, tcpPort) || !readNumber(p, "delay", 0, 600000, delay)
         || !readNumber(p, "chunk", 0, 1 << 20, chunk)
         || !readNumber(p, "ident-first", 0, 600000, identFirst)
         || !readNumber(p, "update-every", 0, 600000, updateEvery)
-        || !readNumber(p, "close-after", 0, 1 << 30, closeAfter))
+        || !readNumber(p, "close-after", 0, 1 << 30, closeAfter)
+        || !readNumber(p, "reset-mid-reply", 0, 1 << 30, resetMidReply)
+        || !readNumber(p, "pty-gone-after", 0, 1 << 30, ptyGoneAfter)
+        || !readNumber(p, "pty-back-after", 0, 600000, ptyBackAfter)
+        || !readNumber(p, "flood", 0, 1 << 30, flood))
         return 2;
+    QList<int> storedPresets;
+    for (const QString &n : p.value("stored-presets").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int preset = n.trimmed().toInt(&ok);
+        if (!ok || preset < 1 || preset > 32) {
+            std::fprintf(stderr, "matrix-sim: --stored-presets wants numbers from 1 to 32, not \"%s\"\n",
+                         qPrintable(n));
+            return 2;
+        }
+        storedPresets << preset;
+    }
+    QList<QPair<QByteArray, int>> delayFor;
+    for (const QString &v : p.values("delay-for")) {
+        const int colon = v.lastIndexOf(QLatin1Char(':'));
+        bool ok = false;
+        const int ms = colon > 0 ? v.mid(colon + 1).toInt(&ok) : 0;
+        if (!ok || ms < 0 || ms > 600000) {
+            std::fprintf(stderr, "matrix-sim: --delay-for wants CMD:MS, not \"%s\"\n",
+                         qPrintable(v));
+            return 2;
+        }
+        delayFor.append({v.left(colon).toLatin1(), ms});
+    }
     if (p.isSet("audio") && p.isSet("no-audio")) {
         std::fprintf(stderr, "matrix-sim: --audio and --no-audio exclude each other\n");
         return 2;
@@ -113,14 +177,30 @@ int main(int argc, char **argv)
     sim.setIdentFirst(identFirst);
     sim.setUpdateInterval(updateEvery);
     sim.setCloseAfter(closeAfter);
+    for (const auto &[command, ms] : delayFor)
+        sim.setReplyDelayFor(command, ms);
+    sim.setUpdateInReplies(p.isSet("update-in-replies"));
+    sim.setResetMidReply(resetMidReply);
+    sim.setPtyGoneAfter(ptyGoneAfter);
+    sim.setPtyBackAfter(ptyBackAfter);
+    sim.setFloodOnConnect(flood);
 
-    QObject::connect(&sim, &sim::MatrixSimulator::commandFrom, &app,
-                     [](const QString &client, const QByteArray &command) {
-                         std::fprintf(stderr, "%s %s %s\n",
-                                      qPrintable(QDateTime::currentDateTime().toString(
-                                          QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))),
-                                      qPrintable(client), command.constData());
-                     });
+    if (p.isSet("route-diagonal"))
+        sim.applyCommands(diagonal(sim));
+    for (int preset : storedPresets)
+        sim.setPresetStored(preset, true);
+    for (const QString &commands : p.values("apply"))
+        sim.applyCommands(commands.toLatin1());
+
+    const auto log = [](const QString &client, const QByteArray &what) {
+        std::fprintf(stderr, "%s %s %s\n",
+                     qPrintable(QDateTime::currentDateTime().toString(
+                         QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))),
+                     qPrintable(client), what.constData());
+    };
+    QObject::connect(&sim, &sim::MatrixSimulator::commandFrom, &app, log);
+    QObject::connect(&sim, &sim::MatrixSimulator::connectionCut, &app,
+                     [log](const QString &client) { log(client, "(cut)"); });
 
     // SIGTERM/SIGINT end the event loop through a socket pair, so that the link is removed.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {

@@ -17,6 +17,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+// The simulator's own answer to "I" when none is set.
+inline const QByteArray kIdent = "SRLN-MX R2.0";
+
 class Peer
 {
 public:
@@ -43,7 +46,7 @@ public:
     }
     // Sends bytes followed by "I" and returns everything up to and including the
     // identification answer: as replies come in order, this is exactly what the bytes got.
-    QByteArray exchange(const QByteArray &bytes, const QByteArray &ident = "SARVELON-SIM V1.0")
+    QByteArray exchange(const QByteArray &bytes, const QByteArray &ident = kIdent)
     {
         send(bytes + "I");
         if (!waitFor(ident))
@@ -66,7 +69,10 @@ class TcpPeer : public Peer
 public:
     bool connectTo(quint16 port)
     {
-        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { got(socket.readAll()); });
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
+            if (!paused)
+                got(socket.readAll());
+        });
         socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
         return QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; },
                                3000);
@@ -76,6 +82,18 @@ public:
         socket.write(bytes);
         socket.flush();
     }
+    // Stops reading: the socket's own buffer fills and the sender's connection backs up.
+    void pause()
+    {
+        paused = true;
+        socket.setReadBufferSize(64 * 1024);
+    }
+    void resume()
+    {
+        paused = false;
+        socket.setReadBufferSize(0);
+        got(socket.readAll());
+    }
     bool waitForClosed(int ms = 3000)
     {
         return QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; },
@@ -83,6 +101,7 @@ public:
     }
 
     QTcpSocket socket;
+    bool paused = false;
 };
 
 class PtyPeer : public Peer
@@ -100,12 +119,17 @@ public:
         ::tcgetattr(fd, &tio);
         ::cfmakeraw(&tio);
         ::tcsetattr(fd, TCSANOW, &tio);
+        hungUp = false;
         notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
             char buf[4096];
             ssize_t n;
             while ((n = ::read(fd, buf, sizeof buf)) > 0)
                 got(QByteArray(buf, int(n)));
+            if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                hungUp = true; // the device went away: the line reads no more
+                notifier->setEnabled(false);
+            }
         });
         return true;
     }
@@ -122,5 +146,6 @@ public:
     }
 
     int fd = -1;
+    bool hungUp = false;
     std::unique_ptr<QSocketNotifier> notifier;
 };

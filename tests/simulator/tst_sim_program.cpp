@@ -13,8 +13,6 @@
 
 namespace {
 
-const QByteArray kIdent = "SARVELON-SIM V1.0";
-
 // One running matrix-sim, stopped by its pid with SIGTERM.
 struct Program
 {
@@ -67,6 +65,8 @@ private slots:
     void options_data();
     void options();
     void silent();
+    void flood();
+    void ptyGoneAndBack();
     void badOptions_data();
     void badOptions();
 
@@ -146,6 +146,26 @@ void TstSimProgram::options_data()
                                   << QByteArray("updateupdate") << false;
     QTest::newRow("close-after") << QStringList{"--close-after", "1"}
                                  << QByteArray("0101V0102V") << QByteArray("V0101") << true;
+    QTest::newRow("starting state: diagonal, stored presets, then commands")
+        << QStringList{"--inputs", "2", "--outputs", "2", "--vca", "--route-diagonal",
+                       "--stored-presets", "1,3", "--apply", "0001V02K", "--apply", "01P1Q"}
+        << QByteArray("00#")
+        << QByteArray("PST:01,01,01,00,00,00,00,00,\rV01,02,\rA01,02,\rC01,02,\r+0%0&1\rI")
+        << false;
+    QTest::newRow("diagonal, other series") << QStringList{"--inputs", "3", "--outputs", "2",
+                                                           "--route-diagonal"}
+                                            << QByteArray("00#")
+                                            << QByteArray("PST:00,00,00,00,00,00,00,00,\r"
+                                                          "V01,02,\rA01,02,\rC00,00,\r+0%0&0\rI")
+                                            << false;
+    QTest::newRow("delay-for") << QStringList{"--delay-for", "0101V:200"}
+                               << QByteArray("0101V0102V") << QByteArray("V0101V0102") << false;
+    QTest::newRow("update-in-replies") << QStringList{"--update-in-replies"}
+                                       << QByteArray("0101V") << QByteArray("V0101update")
+                                       << false;
+    QTest::newRow("reset-mid-reply") << QStringList{"--reset-mid-reply", "7"}
+                                     << QByteArray("0101V00#") << QByteArray("V0101PST:00,")
+                                     << true;
 }
 
 void TstSimProgram::options()
@@ -186,6 +206,41 @@ void TstSimProgram::silent()
     QVERIFY(p.stop());
 }
 
+void TstSimProgram::flood()
+{
+    Program p;
+    QVERIFY(p.start({"--tcp-port", "0", "--flood", "200000"}));
+    TcpPeer tcp;
+    QVERIFY(tcp.connectTo(p.port));
+    QVERIFY(tcp.waitForSize(200000, 10000));
+    tcp.send("I");
+    QVERIFY(tcp.waitFor(kIdent));
+    QCOMPARE(tcp.in.size(), 200000 + kIdent.size());
+    QVERIFY(p.stop());
+}
+
+void TstSimProgram::ptyGoneAndBack()
+{
+    const QString link = tmp.filePath("gone/COM1");
+    Program p;
+    QVERIFY(p.start({"--pty-link", link, "--pty-gone-after", "2", "--pty-back-after", "100"}));
+    PtyPeer line;
+    QVERIFY(line.open(link));
+    line.send("0101V");
+    QVERIFY(line.waitFor("V0101"));
+    line.send("0102V");
+    QTRY_VERIFY(line.hungUp);
+    line.close();
+    QTRY_VERIFY(QFileInfo(link).isSymLink()); // back at the same link
+    QVERIFY(line.open(link));
+    line.send("0103V");
+    QVERIFY(line.waitFor("V0103"));
+    QVERIFY(p.stop());
+    const QString log = QString::fromLocal8Bit(p.proc.readAllStandardError());
+    QVERIFY2(log.contains(QRegularExpression(" pty \\(cut\\)$", QRegularExpression::MultilineOption)),
+             qPrintable(log));
+}
+
 void TstSimProgram::badOptions_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -194,6 +249,9 @@ void TstSimProgram::badOptions_data()
     QTest::newRow("delay not a number") << QStringList{"--delay", "soon"};
     QTest::newRow("audio both ways") << QStringList{"--audio", "--no-audio"};
     QTest::newRow("port out of range") << QStringList{"--tcp-port", "70000"};
+    QTest::newRow("preset 33") << QStringList{"--stored-presets", "1,33"};
+    QTest::newRow("delay-for without time") << QStringList{"--delay-for", "0101V"};
+    QTest::newRow("flood not a number") << QStringList{"--flood", "lots"};
 }
 
 void TstSimProgram::badOptions()

@@ -2,7 +2,6 @@
 
 #include "Peers.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSignalSpy>
@@ -12,8 +11,6 @@
 using sim::MatrixSimulator;
 
 namespace {
-
-const QByteArray kIdent = "SARVELON-SIM V1.0";
 
 // "2,0,0": the inputs of outputs 1..n on one layer.
 QString layerText(const MatrixSimulator &s, MatrixSimulator::LayerIndex layer)
@@ -37,17 +34,13 @@ private slots:
     void layers_data();
     void layers();
     void presetsFlagsAndReset();
+    void presetNumbers_data();
+    void presetNumbers();
+    void scenesAreKeptApart();
+    void applyCommandsAnswersNobody();
+    void identificationSatisfiesNoWait();
     void logsEveryByteAndCommand();
     void updateGoesToTheOtherClients();
-
-    void faultSilent();
-    void faultDropEcho();
-    void faultDelay();
-    void faultChunks();
-    void faultJunkLine();
-    void faultIdentFirst();
-    void faultUpdateStorm();
-    void faultCloseAfter();
 
     void ptyLine();
     void ptyWithSerialPort();
@@ -224,6 +217,108 @@ void TstSimProtocol::presetsFlagsAndReset()
     QCOMPARE(a.exchange("", "MX-0808"), QByteArray("MX-0808"));
 }
 
+void TstSimProtocol::presetNumbers_data()
+{
+    QTest::addColumn<QByteArray>("commands");
+    QTest::addColumn<QByteArray>("replies");
+    QTest::addColumn<QList<int>>("stored");
+    QTest::addColumn<QByteArray>("presetLine");
+
+    QTest::newRow("first and last") << QByteArray("01K32K") << QByteArray("K01K32")
+                                    << QList<int>{1, 32} << QByteArray("PST:01,00,00,00,00,00,00,00,");
+    QTest::newRow("eighth shown, ninth not")
+        << QByteArray("08K09K") << QByteArray("K08K09") << QList<int>{8, 9}
+        << QByteArray("PST:00,00,00,00,00,00,00,01,");
+    QTest::newRow("out of range: echoed, nothing stored")
+        << QByteArray("00K33K99K") << QByteArray("K00K33K99") << QList<int>{}
+        << QByteArray("PST:00,00,00,00,00,00,00,00,");
+}
+
+void TstSimProtocol::presetNumbers()
+{
+    QFETCH(QByteArray, commands);
+    QFETCH(QByteArray, replies);
+    QFETCH(QList<int>, stored);
+    QFETCH(QByteArray, presetLine);
+
+    MatrixSimulator s;
+    s.setSize(2, 2);
+    QVERIFY(s.listenTcp());
+    TcpPeer a;
+    QVERIFY(a.connectTo(s.tcpPort()));
+    QCOMPARE(a.exchange(commands), replies + kIdent);
+    QList<int> found;
+    for (int n = 0; n <= 40; ++n) {
+        if (s.presetStored(n))
+            found << n;
+    }
+    QCOMPARE(found, stored);
+    QVERIFY(s.statusReply().startsWith(presetLine + '\r'));
+}
+
+// Each number keeps its own scene; a recall that changes the routing is announced to the
+// other clients, one that changes nothing (same scene, or nothing stored) is not.
+void TstSimProtocol::scenesAreKeptApart()
+{
+    MatrixSimulator s;
+    s.setSize(4, 3);
+    QVERIFY(s.listenTcp());
+    TcpPeer a, b;
+    QVERIFY(a.connectTo(s.tcpPort()));
+    QVERIFY(b.connectTo(s.tcpPort()));
+
+    a.exchange("0102V01K0103V0201V02K");
+    b.take();
+    QCOMPARE(a.exchange("01P"), "P01" + kIdent);
+    QCOMPARE(layerText(s, MatrixSimulator::Video), QString("2,0,0"));
+    QCOMPARE(b.exchange(""), "update" + kIdent);
+    QCOMPARE(a.exchange("02P"), "P02" + kIdent);
+    QCOMPARE(layerText(s, MatrixSimulator::Video), QString("3,1,0"));
+    QCOMPARE(b.exchange(""), "update" + kIdent);
+
+    QCOMPARE(a.exchange("02P07P"), "P02P07" + kIdent);
+    QCOMPARE(layerText(s, MatrixSimulator::Video), QString("3,1,0"));
+    QCOMPARE(b.exchange(""), kIdent);
+
+    // Storing again replaces the scene.
+    a.exchange("01K0000V02P01P");
+    QCOMPARE(layerText(s, MatrixSimulator::Video), QString("3,1,0"));
+}
+
+void TstSimProtocol::applyCommandsAnswersNobody()
+{
+    MatrixSimulator s;
+    s.setSize(4, 3);
+    QVERIFY(s.listenTcp());
+    TcpPeer a;
+    QVERIFY(a.connectTo(s.tcpPort()));
+    QTRY_COMPARE(s.clientCount(), 1);
+    QSignalSpy commands(&s, &MatrixSimulator::commandReceived);
+
+    s.applyCommands("0102V03K1Q00#I");
+    QCOMPARE(a.exchange(""), "update" + kIdent); // one notice, no echo, no status reply
+    QCOMPARE(s.route(MatrixSimulator::Video, 1), 2);
+    QVERIFY(s.presetStored(3));
+    QVERIFY(s.freeze());
+    QCOMPARE(commands.count(), 1); // only the client's own "I"
+    QCOMPARE(s.commands(), QList<QByteArray>{"I"});
+
+    s.applyCommands("0102V");
+    QCOMPARE(a.exchange(""), kIdent);
+}
+
+// A late answer to "I" arrives while the console waits for something else: it must not
+// look like the status reply's closing "I", a preset line, a section or a notice.
+void TstSimProtocol::identificationSatisfiesNoWait()
+{
+    const QByteArray ident = MatrixSimulator().identification();
+    QVERIFY(!ident.isEmpty());
+    for (char letter : QByteArray("IPVACipvac"))
+        QVERIFY2(!ident.contains(letter), ident.constData());
+    QVERIFY(!ident.toLower().contains("update"));
+    QCOMPARE(ident, kIdent);
+}
+
 void TstSimProtocol::logsEveryByteAndCommand()
 {
     MatrixSimulator s;
@@ -280,133 +375,6 @@ void TstSimProtocol::updateGoesToTheOtherClients()
         QCOMPARE(peer->exchange(""), "update" + kIdent);
     QCOMPARE(s.route(MatrixSimulator::Audio, 3), 4);
     QCOMPARE(changed.count(), 3);
-}
-
-void TstSimProtocol::faultSilent()
-{
-    MatrixSimulator s;
-    QVERIFY(s.listenTcp());
-    s.setSilent(true);
-    TcpPeer a;
-    QVERIFY(a.connectTo(s.tcpPort()));
-    a.send("0102V00#I");
-    QTRY_COMPARE(s.commands().size(), 3);
-    QCOMPARE(s.route(MatrixSimulator::Video, 1), 2); // acts, but says nothing
-    s.setSilent(false);
-    QCOMPARE(a.exchange(""), kIdent); // nothing was held back
-}
-
-void TstSimProtocol::faultDropEcho()
-{
-    MatrixSimulator s;
-    QVERIFY(s.listenTcp());
-    s.setDropEcho({"0102V", "00#"});
-    TcpPeer a;
-    QVERIFY(a.connectTo(s.tcpPort()));
-    QCOMPARE(a.exchange("0102V0103V00#0102V"), "V0103" + kIdent);
-    QCOMPARE(s.route(MatrixSimulator::Video, 1), 2);
-}
-
-void TstSimProtocol::faultDelay()
-{
-    MatrixSimulator s;
-    QVERIFY(s.listenTcp());
-    s.setReplyDelay(150);
-    TcpPeer a;
-    QVERIFY(a.connectTo(s.tcpPort()));
-    QElapsedTimer t;
-    t.start();
-    a.send("0102V0103V");
-    QVERIFY(a.waitFor("V0103"));
-    QVERIFY2(t.elapsed() >= 150, qPrintable(QString::number(t.elapsed())));
-    QCOMPARE(a.take(), QByteArray("V0102V0103"));
-}
-
-void TstSimProtocol::faultChunks()
-{
-    MatrixSimulator s;
-    s.setSize(8, 8);
-    QVERIFY(s.listenTcp());
-    s.setChunkSize(8);
-    TcpPeer a;
-    QVERIFY(a.connectTo(s.tcpPort()));
-    a.send("00#");
-    QVERIFY(a.waitForSize(int(s.statusReply().size())));
-    QVERIFY2(a.readSizes.size() >= 2, "the reply came in one read");
-    QCOMPARE(a.take(), s.statusReply());
-    a.send("0102V");
-    QVERIFY(a.waitFor("V0102"));
-    QCOMPARE(a.take(), QByteArray("V0102"));
-}
-
-void TstSimProtocol::faultJunkLine()
-{
-    MatrixSimulator s;
-    QVERIFY(s.listenTcp());
-    s.setJunkLine("JUNK");
-    TcpPeer a;
-    QVERIFY(a.connectTo(s.tcpPort()));
-    const QByteArray got = a.exchange("0102V00#");
-    QCOMPARE(got, "V0102JUNK\r" + s.statusReply() + kIdent);
-}
-
-void TstSimProtocol::faultIdentFirst()
-{
-    MatrixSimulator s;
-    s.setSize(4, 2);
-    QVERIFY(s.listenTcp());
-    s.setIdentFirst(300);
-    TcpPeer a;
-    QVERIFY(a.connectTo(s.tcpPort()));
-    a.send("00#");
-    QVERIFY(a.waitForSize(1));
-    QCOMPARE(a.in, QByteArray("I"));
-    QVERIFY(a.waitFor("&0\r"));
-    QCOMPARE(a.take(), "I" + s.statusReply().chopped(1));
-}
-
-void TstSimProtocol::faultUpdateStorm()
-{
-    MatrixSimulator s;
-    QVERIFY(s.listenTcp());
-    QVERIFY(s.openPty(tmp.filePath("storm/COM1")));
-    TcpPeer a;
-    PtyPeer p;
-    QVERIFY(a.connectTo(s.tcpPort()));
-    QVERIFY(p.open(tmp.filePath("storm/COM1")));
-    s.setUpdateInterval(40);
-    QVERIFY(QTest::qWaitFor([&] { return a.in.count("update") >= 2; }, 3000));
-    QVERIFY(QTest::qWaitFor([&] { return p.in.count("update") >= 2; }, 3000));
-    s.setUpdateInterval(0);
-    QVERIFY(a.in.replace("update", "").isEmpty());
-}
-
-void TstSimProtocol::faultCloseAfter()
-{
-    MatrixSimulator s;
-    QVERIFY(s.listenTcp());
-    QVERIFY(s.openPty(tmp.filePath("close/COM1")));
-    s.setCloseAfter(2);
-    TcpPeer a;
-    QVERIFY(a.connectTo(s.tcpPort()));
-    a.send("0102V0103V0104V");
-    QVERIFY(a.waitForClosed());
-    QCOMPARE(a.in, QByteArray("V0102V0103")); // both answered, the third not served
-    QCOMPARE(s.commands(), (QList<QByteArray>{"0102V", "0103V"}));
-    QCOMPARE(s.route(MatrixSimulator::Video, 1), 3);
-    QTRY_COMPARE(s.clientCount(), 0);
-
-    // Counted per connection: a new one is served again.
-    TcpPeer b;
-    QVERIFY(b.connectTo(s.tcpPort()));
-    QCOMPARE(b.exchange("0101V"), "V0101" + kIdent);
-    QVERIFY(b.waitForClosed());
-    QCOMPARE(s.connectionCount(), 2);
-
-    // The serial line has no connection to close.
-    PtyPeer p;
-    QVERIFY(p.open(tmp.filePath("close/COM1")));
-    QCOMPARE(p.exchange("0102V0103V0104V"), "V0102V0103V0104" + kIdent);
 }
 
 void TstSimProtocol::ptyLine()

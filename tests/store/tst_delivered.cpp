@@ -44,7 +44,7 @@ private slots:
                                  << QStringList{u("In1=摄像机1"), u("In2=摄像机2"), u("In3=电脑"), u("Out1=投影机"), u("Out2=监视器")}
                                  << QStringList{u("1=会议模式"), u("2=演示模式")};
         QTest::newRow("serial") << u("串口演示矩阵") << 8 << 8
-                                << QStringList{u("In1=蓝光播放机"), u("Out1=大屏幕")} << QStringList{u("1=全屏播放")};
+                                << QStringList{u("In1=蓝光播放机"), u("Out1=大屏幕")} << QStringList{u("1=全屏播放"), u("2=分屏显示")};
         QTest::newRow("offline") << u("离线演示矩阵") << 72 << 72 << QStringList() << QStringList();
     }
 
