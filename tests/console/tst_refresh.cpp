@@ -3,6 +3,8 @@
 
 #include "ConsoleFixture.h"
 
+#include <QElapsedTimer>
+
 #include "link/MSComm.h"
 
 #include <QPushButton>
@@ -24,6 +26,8 @@ private slots:
     void updateFromDevice();
     void updateStorm_data();
     void updateStorm();
+    void updateInEveryReply_data() { updateStorm_data(); }
+    void updateInEveryReply();
 };
 
 namespace {
@@ -277,6 +281,41 @@ void TestRefresh::updateStorm()
     QCOMPARE(c.sim.received(), QByteArray("0302V0302A"));
     QCOMPARE(c.grid()->Cells(3, 2), QStringLiteral("VA"));
     QCOMPARE(messageLog(), QStringList());
+}
+
+// A device that puts "update" in every reply, its status reply included: each refresh's own
+// answer announces another. The console still shows, serves clicks at once and reads the
+// matrix back after a real change, with a few refreshes a second at most.
+void TestRefresh::updateInEveryReply()
+{
+    QFETCH(QString, comType);
+    Console c;
+    c.shape(4, 4, true, true);
+    QVERIFY(c.openPty());
+    c.sim.setUpdateInReplies(true);
+    c.dir.addMatrix(c.matrix(QStringLiteral("A1"), QStringLiteral("VCA"), 4, 4, true, comType));
+    QElapsedTimer clock;
+    clock.start();
+    c.start();
+    QVERIFY(c.form->isVisible());
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    c.settle(1500);
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QCOMPARE(c.form->maxDepth, 1);
+    const int queries = int(c.sim.commands().count("00#"));
+    QVERIFY2(queries <= int(clock.elapsed() / link::DeviceLink::MinUpdateInterval) + 3, qPrintable(QString::number(queries)));
+
+    // A click is served, and a change made elsewhere is read back.
+    c.clickCell(3, 2);
+    QTRY_COMPARE(c.grid()->Cells(3, 2), QStringLiteral("VA"));
+    c.sim.setRoute(sim::MatrixSimulator::Video, 4, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(c.grid()->Cells(4, 1), QStringLiteral(" V"), 5000);
+    ticker.stop();
 }
 
 QTEST_MAIN(TestRefresh)
