@@ -57,14 +57,14 @@ bool question(const QString &text, const QString &caption, QWidget *parent)
         record(Kind::Question, text, caption);
         return state().questionAnswers.isEmpty() ? false : state().questionAnswers.dequeue();
     }
-    QMessageBox mb(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox mb(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
     return mb.exec() == QMessageBox::Yes;
 }
 
 bool input(const QString &caption, const QString &prompt, QString &value, QWidget *parent)
 {
     if (state().testMode) {
-        record(Kind::Input, prompt, caption);
+        state().records.append({Kind::Input, prompt, caption, value});
         if (state().inputAnswers.isEmpty())
             return false;
         const auto answer = state().inputAnswers.dequeue();
