@@ -182,9 +182,14 @@ private:
     // MainPresets.cpp
     void resetPresetList();
     void applyStatusToPresets(const std::array<int, 33> &presets);
+    void showMatrixPresetRows();
+    QMap<int, QString> presetDescriptions();
+    // Presets the last status reply of the loaded matrix reported empty (it reports 1 to 8).
+    std::array<bool, 33> m_reportedEmpty{};
 
     // MainTimeout.cpp
     void readStoredTimeout();
+    bool findTimeoutRow();
 
     QString m_programFolder;
     bool m_shown = false;
