@@ -172,6 +172,7 @@ QWidget *TForm1::buildLeftPanel()
     v->addWidget(heading("预置信息列表", false));
     ListBox1 = new QListWidget(panel);
     ListBox1->setSelectionMode(QAbstractItemView::MultiSelection);
+    resetPresetList(); // "1:NULL" to "32:NULL" before any matrix is loaded
     v->addWidget(ListBox1, 2);
     auto *presetButtons = new QHBoxLayout;
     Button4 = new QPushButton(uiText("存储"), panel);
