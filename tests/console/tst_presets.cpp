@@ -62,6 +62,8 @@ void TestPresets::store_data()
     QTest::newRow("tcp: cancel") << Tcp << "none" << 5 << 9 << Close::Cancel << QByteArray() << QStringList();
     QTest::newRow("pty: close box") << Serial << "none" << 5 << 5 << Close::CloseBox << QByteArray() << QStringList();
     QTest::newRow("offline") << Offline << "none" << 5 << 5 << Close::Confirm << QByteArray() << QStringList();
+    // A matrix without its description row of that number gets one rather than losing the text.
+    QTest::newRow("tcp: no description row") << Tcp << "noRow" << 6 << 6 << Close::Confirm << QByteArray("06K") << QStringList();
 }
 
 void TestPresets::store()
@@ -84,6 +86,8 @@ void TestPresets::store()
         c.sim.setDropEcho({QByteArray::number(chosen).rightJustified(2, '0') + 'K'});
     else if (fault == QLatin1String("down"))
         c.sim.closeAll();
+    else if (fault == QLatin1String("noRow"))
+        c.removePresetRow(QStringLiteral("A1"), chosen);
     const QStringList before = items(*c.form);
 
     // Left over from an earlier showing.
@@ -138,6 +142,13 @@ void TestPresets::store()
     }
     if (!sent.isEmpty())
         QVERIFY(c.sim.presetStored(chosen));
+
+    // The next status reply shows the stored scene with the description just written (the
+    // reply tells of presets 1 to 8 only).
+    if (!sent.isEmpty() && messages.isEmpty() && chosen <= 8) {
+        c.form->Button2Click();
+        QCOMPARE(c.form->ListBox1->item(chosen - 1)->text(), QString::number(chosen) + QStringLiteral(":abc"));
+    }
 }
 
 void TestPresets::recall_data()
@@ -179,6 +190,10 @@ void TestPresets::recall()
     Console c;
     c.shape(4, 4, true, true);
     QVERIFY(c.openPty());
+    // Another matrix's rows come first in the description table; only A1's count.
+    testsupport::MatrixSpec other = c.matrix(QStringLiteral("B0"), QStringLiteral("VCA"), 4, 4, true, Offline);
+    other.presetDescs[2] = u("别的");
+    c.dir.addMatrix(other);
     testsupport::MatrixSpec m = c.matrix(QStringLiteral("A1"), QStringLiteral("VCA"), 4, 4, true, comType);
     m.presetDescs[2] = u("会议");
     c.dir.addMatrix(m);
