@@ -6,6 +6,10 @@
 #include "store/Table.h"
 
 #include <QMainWindow>
+#include <QMap>
+
+#include <array>
+#include <string>
 
 class QAction;
 class QCheckBox;
@@ -92,6 +96,23 @@ public:
     void Button1Click();
     void DisconnectOutput(int output);
 
+    // ---- MainFunctions.cpp: the matrix-wide switches and the factory reset.
+    void CheckBox5MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void CheckBox6MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void CheckBox7MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Button3Click();
+
+    // ---- MainPresets.cpp: the preset list, storing and recalling a preset.
+    void Button4Click();
+    void Button5Click();
+    void DeletgateButton5Click();
+    // The preset the list's current item stands for (item k-1 for preset k); 0 when no
+    // item is selected.
+    int selectedPreset() const;
+    // Table3, open, positioned on the loaded matrix's description row of the preset; false
+    // when the matrix has none.
+    bool findPresetRow(int preset);
+
     // ---- MainTimeout.cpp: the reply time-out and About.
     void N8Click();
     void N10Click();
@@ -167,9 +188,15 @@ private:
     void loadChannelDescriptions(bool &found);
     void connectAndRead();
 
+    // MainFunctions.cpp
+    void sendFunction(const std::string &text, link::DeviceLink::Clear clear);
+
     // MainRefresh.cpp
     struct RefreshTexts;
     void runRefresh(const RefreshTexts &texts);
+    static RefreshTexts updateTexts(const QString &success);
+    // The status read back after a recall; its success is the recall's only when the echo came.
+    void readBackAfterRecall(bool recalled);
 
     // MainRouting.cpp
     core::RouteContext routeContext() const;
@@ -185,9 +212,14 @@ private:
     // MainPresets.cpp
     void resetPresetList();
     void applyStatusToPresets(const std::array<int, 33> &presets);
+    void showMatrixPresetRows();
+    QMap<int, QString> presetDescriptions();
+    // Presets the last status reply of the loaded matrix reported empty (it reports 1 to 8).
+    std::array<bool, 33> m_reportedEmpty{};
 
     // MainTimeout.cpp
     void readStoredTimeout();
+    bool findTimeoutRow();
 
     QString m_programFolder;
     bool m_shown = false;

@@ -1,5 +1,7 @@
 #include "console/Main.h"
 
+#include "console/MouseUpCheckBox.h"
+
 #include "ui/Handler.h"
 #include "ui/StringGrid.h"
 #include "ui/Text.h"
@@ -156,16 +158,21 @@ QWidget *TForm1::buildLeftPanel()
     line->setFrameShape(QFrame::HLine);
     v->addWidget(line);
 
-    CheckBox5 = new QCheckBox(uiText("节电模式"), panel);
-    CheckBox6 = new QCheckBox(uiText("静音状态"), panel);
-    CheckBox7 = new QCheckBox(uiText("止像状态"), panel);
-    v->addWidget(CheckBox5);
-    v->addWidget(CheckBox6);
-    v->addWidget(CheckBox7);
+    // The switches send on a mouse release only: the status reply sets them silently.
+    auto functionBox = [this, panel, v](const char *text, auto mouseUp) {
+        auto *box = new MouseUpCheckBox(uiText(text), panel);
+        connect(box, &MouseUpCheckBox::MouseUp, this, ui::handler(this, mouseUp));
+        v->addWidget(box);
+        return box;
+    };
+    CheckBox5 = functionBox("节电模式", &TForm1::CheckBox5MouseUp);
+    CheckBox6 = functionBox("静音状态", &TForm1::CheckBox6MouseUp);
+    CheckBox7 = functionBox("止像状态", &TForm1::CheckBox7MouseUp);
 
     v->addWidget(heading("预置信息列表", false));
     ListBox1 = new QListWidget(panel);
     ListBox1->setSelectionMode(QAbstractItemView::MultiSelection);
+    resetPresetList(); // "1:NULL" to "32:NULL" before any matrix is loaded
     v->addWidget(ListBox1, 2);
     auto *presetButtons = new QHBoxLayout;
     Button4 = new QPushButton(uiText("存储"), panel);
@@ -173,6 +180,8 @@ QWidget *TForm1::buildLeftPanel()
     presetButtons->addWidget(Button4);
     presetButtons->addWidget(Button5);
     v->addLayout(presetButtons);
+    connect(Button4, &QPushButton::clicked, this, ui::handler(this, &TForm1::Button4Click));
+    connect(Button5, &QPushButton::clicked, this, ui::handler(this, &TForm1::Button5Click));
 
     v->addWidget(heading("通道信息", false));
     Memo1 = new QPlainTextEdit(panel);
@@ -187,6 +196,7 @@ QWidget *TForm1::buildLeftPanel()
     v->addWidget(Button2);
     v->addWidget(Button3);
     connect(Button2, &QPushButton::clicked, this, ui::handler(this, &TForm1::Button2Click));
+    connect(Button3, &QPushButton::clicked, this, ui::handler(this, &TForm1::Button3Click));
 
     ListBox2 = new QListWidget(panel);
     ListBox3 = new QListWidget(panel);

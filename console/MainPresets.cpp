@@ -1,17 +1,73 @@
 #include "console/Main.h"
 
+#include "console/Guards.h"
+#include "console/Preset.h"
+#include "core/Commands.h"
 #include "store/TableScope.h"
+#include "ui/Messages.h"
+#include "ui/StringGrid.h"
 #include "ui/Text.h"
 
 #include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
 
-#include <memory>
+using Outcome = link::DeviceLink::Outcome;
+using ui::uiText;
+
+namespace {
+
+// The status reply reports presets 1 to 8 only.
+constexpr int ReportedPresets = 8;
+
+} // namespace
+
+// ---------------------------------------------------------------- the list
 
 void TForm1::resetPresetList()
 {
     ListBox1->clear();
     for (int n = 1; n <= 32; ++n)
         ListBox1->addItem(QString::number(n) + QStringLiteral(":NULL"));
+    m_reportedEmpty.fill(false); // nothing is known of the newly loaded matrix yet
+}
+
+void TForm1::showMatrixPresetRows()
+{
+    const QString filter = QStringLiteral("NAME = '") + CurrentMatrixName + QStringLiteral("'");
+    if (Table3.filter() != filter)
+        Table3.setFilter(filter);
+    if (!Table3.filtered())
+        Table3.setFiltered(true);
+}
+
+bool TForm1::findPresetRow(int preset)
+{
+    showMatrixPresetRows();
+    Table3.first();
+    while (!Table3.eof()) {
+        if (Table3.fieldByName(QStringLiteral("SCREEN_NO")).asInteger() == preset)
+            return true;
+        Table3.next();
+    }
+    return false;
+}
+
+QMap<int, QString> TForm1::presetDescriptions()
+{
+    // One read of the loaded matrix's rows, however many presets are stored; the first row
+    // of a number counts, as for the store dialog.
+    QMap<int, QString> descriptions;
+    showMatrixPresetRows();
+    store::TableScope scope(Table3);
+    Table3.first();
+    while (!Table3.eof()) {
+        const int n = Table3.fieldByName(QStringLiteral("SCREEN_NO")).asInteger();
+        if (!descriptions.contains(n))
+            descriptions.insert(n, Table3.fieldByName(QStringLiteral("DESC")).asString());
+        Table3.next();
+    }
+    return descriptions;
 }
 
 void TForm1::applyStatusToPresets(const std::array<int, 33> &presets)
@@ -19,9 +75,7 @@ void TForm1::applyStatusToPresets(const std::array<int, 33> &presets)
     bool anyStored = false;
     for (int n = 1; n <= 32; ++n)
         anyStored = anyStored || presets[n] != 0;
-    std::unique_ptr<store::TableScope> scope;
-    if (anyStored)
-        scope = std::make_unique<store::TableScope>(Table3);
+    const QMap<int, QString> descriptions = anyStored ? presetDescriptions() : QMap<int, QString>();
     QStringList entries;
     for (int n = 1; n <= 32; ++n) {
         const QString number = QString::number(n);
@@ -31,20 +85,14 @@ void TForm1::applyStatusToPresets(const std::array<int, 33> &presets)
         }
         // A stored preset with no description row of its own still gets its entry, since
         // the entry's position is the preset number.
-        QString text = number + ui::uiText(":预置场景");
-        Table3.first();
-        while (!Table3.eof()) {
-            if (Table3.fieldByName(QStringLiteral("NAME")).asString() == CurrentMatrixName
-                && Table3.fieldByName(QStringLiteral("SCREEN_NO")).asInteger() == n) {
-                const QString desc = Table3.fieldByName(QStringLiteral("DESC")).asString();
-                if (desc != QLatin1String("NULL"))
-                    text = number + QStringLiteral(":") + desc;
-                break;
-            }
-            Table3.next();
-        }
-        entries << text;
+        const auto row = descriptions.constFind(n);
+        if (row == descriptions.constEnd() || *row == QLatin1String("NULL"))
+            entries << number + uiText(":预置场景");
+        else
+            entries << number + QStringLiteral(":") + *row;
     }
+    for (int n = 1; n <= 32; ++n)
+        m_reportedEmpty[n] = n <= ReportedPresets && presets[n] == 0;
     // The list comes out as emptied and refilled: the entries above, nothing selected, no
     // current entry, scrolled to the top. Entries that read the same are kept rather than
     // made anew, which a refresh of an unchanged matrix would otherwise pay for every time.
@@ -61,4 +109,87 @@ void TForm1::applyStatusToPresets(const std::array<int, 33> &presets)
     ListBox1->clearSelection();
     ListBox1->setCurrentItem(nullptr);
     ListBox1->scrollToTop();
+}
+
+int TForm1::selectedPreset() const
+{
+    const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
+    if (selected.isEmpty())
+        return 0;
+    // With several items selected the current one counts; a selection made without moving
+    // the current item leaves the first selected one.
+    const int current = ListBox1->currentRow();
+    return (current >= 0 ? current : ListBox1->row(selected.first())) + 1;
+}
+
+// ---------------------------------------------------------------- store
+
+void TForm1::Button4Click()
+{
+    if (TabControl1->count() == 0)
+        return;
+    if (selectedPreset() == 0) {
+        Messages::info(uiText("请先选择预置号！"), this);
+        return;
+    }
+    // The scene goes under the number chosen in the dialog, the one its description was
+    // written for; a dialog closed without "确定" stores nothing.
+    if (!Form8 || Form8->exec() != QDialog::Accepted)
+        return;
+    const int preset = Form8->chosenPreset();
+    const guards::TabsHeld tabs(TabControl1);
+    switch (Link->send(core::storePresetCommand(preset), link::DeviceLink::Clear::First)) {
+    case Outcome::NoReply:
+        Messages::plain(uiText("储存失败!"), this);
+        break;
+    case Outcome::LinkDown:
+        Messages::info(uiText("矩阵连接失败!"), this);
+        return;
+    case Outcome::Acknowledged:
+        break;
+    default:
+        return;
+    }
+    // The matrix was told to store it: a recall is no longer refused on the last reply's word.
+    m_reportedEmpty[preset] = false;
+}
+
+// ---------------------------------------------------------------- recall
+
+void TForm1::Button5Click()
+{
+    const guards::DisabledUntilExit gridOff(StringGrid1);
+    const guards::TabsHeld tabs(TabControl1);
+    DeletgateButton5Click();
+}
+
+void TForm1::DeletgateButton5Click()
+{
+    if (TabControl1->count() == 0)
+        return;
+    const int preset = selectedPreset();
+    if (preset == 0) {
+        Messages::info(uiText("请先选择预置号！"), this);
+        return;
+    }
+    // Refused only on the device's word: presets above 8 are never reported and always go
+    // to the matrix.
+    if (m_reportedEmpty[preset]) {
+        Messages::info(uiText("此号无预置场景，请重新选择！"), this);
+        return;
+    }
+    switch (Link->send(core::recallPresetCommand(preset), link::DeviceLink::Clear::BeforeWrite)) {
+    case Outcome::Acknowledged:
+        readBackAfterRecall(true);
+        break;
+    case Outcome::NoReply:
+        Messages::plain(uiText("调用失败!"), this);
+        readBackAfterRecall(false);
+        break;
+    case Outcome::LinkDown:
+        Messages::info(uiText("矩阵连接失败!"), this);
+        break;
+    default:
+        break;
+    }
 }

@@ -109,10 +109,25 @@ void TForm1::RefreshStatus(const QString &successMessage, const QString &failure
     runRefresh({successMessage, failureMessage, failureMessage, failureMessage});
 }
 
+TForm1::RefreshTexts TForm1::updateTexts(const QString &success)
+{
+    return {success, uiText("获取机器状态信息失败！"), uiText("矩阵连接失败!"), uiText("矩阵连接失败!")};
+}
+
 void TForm1::DelegateButton2Click(QObject *, bool afterPresetRecall)
 {
-    runRefresh({afterPresetRecall ? uiText("场景调用成功!") : uiText("更新状态成功!"), uiText("获取机器状态信息失败！"),
-                uiText("矩阵连接失败!"), uiText("矩阵连接失败!")});
+    runRefresh(updateTexts(afterPresetRecall ? uiText("场景调用成功!") : uiText("更新状态成功!")));
+}
+
+void TForm1::readBackAfterRecall(bool recalled)
+{
+    if (recalled) {
+        DelegateButton2Click(Button5, true);
+        return;
+    }
+    // The operator has been told the recall failed; a good read-back only shows the grid
+    // as the matrix holds it, it is no success of the recall.
+    runRefresh(updateTexts(QString()));
 }
 
 void TForm1::Button2Click()

@@ -1,17 +1,51 @@
 #include "console/Main.h"
 
+#include "core/StatusReply.h"
 #include "store/TableScope.h"
+#include "ui/Messages.h"
+#include "ui/Text.h"
+
+using ui::uiText;
+
+bool TForm1::findTimeoutRow()
+{
+    Table4.setKey();
+    Table4.setKeyValue(QStringLiteral("Key"), QStringLiteral("timeout"));
+    return Table4.gotoKey();
+}
 
 void TForm1::readStoredTimeout()
 {
     store::TableScope scope(Table4);
-    Table4.setKey();
-    Table4.setKeyValue(QStringLiteral("Key"), QStringLiteral("timeout"));
-    if (!Table4.gotoKey())
-        Table4.first();
-    Link->setCommTimeout(Table4.fieldByName(QStringLiteral("Value")).asInteger());
+    // Without its row the time-out stays as it is; no other row is read in its place.
+    if (findTimeoutRow())
+        Link->setCommTimeout(Table4.fieldByName(QStringLiteral("Value")).asInteger());
 }
 
-void TForm1::N8Click() {}
+void TForm1::N8Click()
+{
+    QString text = QString::number(CommTimeout());
+    if (!Messages::input(uiText("设置通讯超时"), uiText("通讯超时(毫秒)"), text, this))
+        return;
+    // Leading blanks, a sign, the digits up to the first other character; none give 0. A
+    // time-out of 0 or less ends every wait at once.
+    const std::string typed = text.toStdString();
+    const int ms = core::readField(typed, 0, typed.size());
+    Link->setCommTimeout(ms);
 
-void TForm1::N10Click() {}
+    store::TableScope scope(Table4);
+    if (findTimeoutRow()) {
+        Table4.edit();
+    } else {
+        // A table without the row gets it; no other row is written in its place.
+        Table4.append();
+        Table4.fieldByName(QStringLiteral("Key")).setAsString(QStringLiteral("timeout"));
+    }
+    Table4.fieldByName(QStringLiteral("Value")).setAsString(QString::number(ms));
+    Table4.post();
+}
+
+void TForm1::N10Click()
+{
+    Messages::plain(uiText("软件版本V2.00"), this);
+}

@@ -1,12 +1,107 @@
 #include "console/Preset.h"
 
 #include "console/Main.h"
+#include "store/TableScope.h"
 #include "ui/FormLook.h"
+#include "ui/Handler.h"
+#include "ui/Text.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <algorithm>
+
+using ui::uiText;
 
 TForm8::TForm8(TForm1 *main)
     : QDialog(main, ui::dialogFlags())
     , m_main(main)
 {
-    setWindowTitle(QString::fromUtf8("预置存储"));
+    setWindowTitle(uiText("预置存储"));
     resize(300, 150);
+
+    Label1 = new QLabel(uiText("预置号"), this);
+    ComboBox1 = new QComboBox(this); // a drop-down list: no free text
+    // Declared in text order; each showing puts them in numeric order.
+    QStringList numbers;
+    for (int n = 1; n <= 32; ++n)
+        numbers << QString::number(n);
+    std::sort(numbers.begin(), numbers.end());
+    ComboBox1->addItems(numbers);
+    Label2 = new QLabel(uiText("注释说明"), this);
+    Edit1 = new QLineEdit(this);
+    Button1 = new QPushButton(uiText("确定"), this);
+    Button2 = new QPushButton(uiText("取消"), this);
+    Button1->setAutoDefault(false);
+    Button2->setAutoDefault(false);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(Label1, 0, 0);
+    fields->addWidget(ComboBox1, 0, 1);
+    fields->addWidget(Label2, 1, 0);
+    fields->addWidget(Edit1, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto *layout = new QGridLayout(this);
+    layout->addLayout(fields, 0, 0);
+    layout->addLayout(buttons, 1, 0);
+
+    connect(Button1, &QPushButton::clicked, this, ui::handler(this, &TForm8::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, ui::handler(this, &TForm8::Button2Click));
+}
+
+void TForm8::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ui::runHandler([this] { FormShow(); });
+}
+
+void TForm8::FormShow()
+{
+    m_chosen = 0;
+    ComboBox1->clear();
+    for (int n = 1; n <= 32; ++n)
+        ComboBox1->addItem(QString::number(n));
+    ComboBox1->setCurrentIndex(qMax(0, m_main->selectedPreset() - 1));
+    Edit1->clear();
+}
+
+void TForm8::Button1Click()
+{
+    const int position = ComboBox1->currentIndex();
+    if (position < 0)
+        return;
+    const int preset = position + 1;
+    const QString description = Edit1->text();
+    {
+        store::Table &rows = m_main->Table3;
+        store::TableScope scope(rows);
+        if (m_main->findPresetRow(preset)) {
+            rows.edit();
+        } else {
+            // A matrix without its row of this number (renamed, say) gets one, so that the
+            // description shows after the next refresh rather than being lost.
+            rows.append();
+            rows.fieldByName(QStringLiteral("NAME")).setAsString(m_main->CurrentMatrixName);
+            rows.fieldByName(QStringLiteral("SCREEN_NO")).setAsInteger(preset);
+        }
+        rows.fieldByName(QStringLiteral("DESC")).setAsString(description);
+        rows.post();
+    }
+    if (QListWidgetItem *item = m_main->ListBox1->item(position))
+        item->setText(QString::number(preset) + QStringLiteral(":") + description);
+    m_chosen = preset;
+    accept();
+}
+
+void TForm8::Button2Click()
+{
+    reject();
 }

@@ -2,15 +2,39 @@
 
 #include <QDialog>
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class TForm1;
 
 // The preset store dialog: a preset number and its description for the main window's list.
+// Confirmed, it has written the description; the main window then stores the scene under
+// the same number.
 class TForm8 : public QDialog
 {
     Q_OBJECT
 public:
     explicit TForm8(TForm1 *main);
 
+    void FormShow();
+    void Button1Click(); // "确定"
+    void Button2Click(); // "取消"
+
+    // The preset number confirmed with "确定" at the last showing; 0 when none was.
+    int chosenPreset() const { return m_chosen; }
+
+    QLabel *Label1;
+    QComboBox *ComboBox1;
+    QLabel *Label2;
+    QLineEdit *Edit1;
+    QPushButton *Button1;
+    QPushButton *Button2;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     TForm1 *m_main;
+    int m_chosen = 0;
 };

@@ -84,7 +84,7 @@ bool question(const QString &text, const QString &caption, QWidget *parent)
 bool input(const QString &caption, const QString &prompt, QString &value, QWidget *parent)
 {
     if (state().testMode) {
-        record(Kind::Input, prompt, caption);
+        state().records.append({Kind::Input, prompt, caption, value});
         if (state().inputAnswers.isEmpty())
             return false;
         const auto answer = state().inputAnswers.dequeue();

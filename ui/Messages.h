@@ -21,6 +21,7 @@ struct Record
     Kind kind;
     QString text;
     QString caption;
+    QString value = {}; // an input's edit text as offered
 };
 
 // Box with an OK button, no icon.
@@ -29,7 +30,7 @@ inline void info(const QString &text, QWidget *parent = nullptr) { box(text, Inf
 inline void error(const QString &text, QWidget *parent = nullptr) { box(text, ErrorCaption, parent); }
 // Plain message dialog, captioned with the application's title.
 void plain(const QString &text, QWidget *parent = nullptr);
-// Yes/No question; true for Yes.
+// Yes/No question without an icon; true for Yes.
 bool question(const QString &text, const QString &caption, QWidget *parent = nullptr);
 // Text input with OK and Cancel; true and value changed on OK.
 bool input(const QString &caption, const QString &prompt, QString &value, QWidget *parent = nullptr);

@@ -11,6 +11,7 @@
 //   QCOMPARE(c.sim.received(), QByteArray("0312V0312A"));
 
 #include "console/Main.h"
+#include "console/Preset.h"
 #include "simulator/MatrixSimulator.h"
 #include "store/Table.h"
 #include "tests/support/TempProgramFolder.h"
@@ -28,9 +29,13 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace consoletest {
@@ -140,6 +145,7 @@ public:
     {
         form = std::make_unique<ObservedForm>(dir.appDirectory());
         form->Form9 = &history;
+        form->Form8 = new TForm8(form.get()); // a child: goes with the window
         form->Link->setCommTimeout(timeout);
         form->show();
     }
@@ -192,6 +198,53 @@ public:
         }
         if (from)
             QTest::mouseMove(from, at);
+    }
+
+    // A real mouse click on a check box's indicator, with any button.
+    static void clickBox(QCheckBox *box, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        QTest::mouseClick(box, button, {}, indicator.center());
+    }
+
+    // A real left click on the preset list's item of preset n.
+    void selectPreset(int preset) const
+    {
+        QListWidget *list = form->ListBox1;
+        QListWidgetItem *item = list->item(preset - 1);
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    }
+
+    // Acts on a modal dialog once it is on screen: the click that opens it only returns when
+    // it is closed. Polls, since the dialog's own event loop is the one that runs by then.
+    static void whenShown(QDialog *dialog, std::function<void()> act)
+    {
+        auto *poll = new QTimer(dialog);
+        QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, act] {
+            if (!dialog->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            act();
+            if (dialog->isVisible())
+                dialog->reject(); // a failed check must not leave the test waiting on it
+        });
+        poll->start(5);
+    }
+
+    // DESC of a matrix's preset rows, in the order they were added.
+    QStringList presetDescs(const QString &matrix, int preset) const
+    {
+        QStringList out;
+        for (const QStringList &row : dir.rows(QStringLiteral("ScreenDescDB"), QStringLiteral("NAME = '") + matrix + QStringLiteral("'"))) {
+            if (row.value(1).toInt() == preset)
+                out << row.value(2);
+        }
+        return out;
     }
 
     QStringList memoLines() const { return form->Memo1->toPlainText().split(QLatin1Char('\n')); }
@@ -266,7 +319,10 @@ inline QStringList messageLog()
 {
     QStringList out;
     for (const Messages::Record &r : Messages::records()) {
-        const char *kind = r.kind == Messages::Kind::Box ? "box" : r.kind == Messages::Kind::Plain ? "plain" : "other";
+        const char *kind = r.kind == Messages::Kind::Box ? "box"
+                         : r.kind == Messages::Kind::Plain ? "plain"
+                         : r.kind == Messages::Kind::Question ? "question"
+                                                                : "input";
         out << QString::fromLatin1(kind) + QLatin1Char('|') + r.caption + QLatin1Char('|') + r.text;
     }
     return out;
