@@ -93,10 +93,13 @@ public:
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
     }
 
+    // Types the text key by key, Chinese characters included (as an input method delivers them
+    // as key text).
     static void type(QLineEdit *field, const QString &text)
     {
         field->clear();
-        QTest::keyClicks(field, text);
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
 
     void add(const Fields &f) const
