@@ -45,7 +45,7 @@ void TestChanneldesc::openedFromTheEditor()
     QCOMPARE(e.c.form->ListBox3->item(0)->text(), QStringLiteral("NULL"));
 
     bool ran = false;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, e.form7.get(), [&] {
         TForm7 *f = e.form7.get();
         const auto closeAnyway = qScopeGuard([f] {
             if (f->isVisible())
@@ -107,7 +107,7 @@ void TestChanneldesc::nothingToDescribe()
     e.open();
     e.form3->Edit1->setText(identifier);
     bool shown = false;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, e.form7.get(), [&] {
         shown = e.form7->isVisible();
         e.form7->close();
     });
