@@ -40,6 +40,7 @@ struct Fields
     int mode = 0; // 0 "串口", 1 "网口", 2 "离线模式"
 };
 
+// The editor and the channel description window over a real main window and simulator.
 class Editor
 {
 public:

@@ -55,7 +55,7 @@ private slots:
     void closeBoxKeepsTabsExitRebuilds();
     void exitAfterDeletingTheLastHidesTheGrid();
 
-    // Sound behaviour where the design would lose or corrupt rows.
+    // Rows are never lost, orphaned or half-written.
     void modifyKeepsTheDescriptions();
     void renameCarriesTheRows();
     void renameToAnotherMatrixChangesNothing();
