@@ -1,16 +1,47 @@
 #pragma once
 
+#include "store/Table.h"
+
 #include <QDialog>
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QShowEvent;
+class QTableWidget;
 class TForm1;
 
-// The channel descriptions of one matrix.
+// The channel descriptions of one matrix: its channel rows in table order, and the writing of
+// one row's description at a time. The matrix editor names the matrix in Label2.
 class TForm7 : public QDialog
 {
     Q_OBJECT
 public:
     explicit TForm7(TForm1 *main);
+    ~TForm7() override;
+
+    void FormCreate();
+    void FormShow();
+    void DBGrid1CellClick(int row, int column);
+    void Button1Click(); // write the description
+    void Button2Click(); // leave
+
+    QLabel *Label1;
+    QLabel *Label2; // the matrix's Name
+    QTableWidget *DBGrid1;
+    QLabel *Label3;
+    QLineEdit *Edit1;
+    QPushButton *Button1, *Button2;
+
+    store::Table Table1; // ChannelDescDB.DB, filtered to the matrix, open from a showing to "退   出"
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // Shows the rows of the handle, the current row selected.
+    void fillGrid();
+    void DBGrid1RowChanged(int row);
+
     TForm1 *m_main;
 };

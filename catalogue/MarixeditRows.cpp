@@ -1,0 +1,180 @@
+// The matrix editor's catalogue operations: add, modify and delete a matrix with its channel
+// and preset rows. Each operation changes the three tables in one batch per table, committed
+// only when every row is written: a refusal anywhere (a duplicate identifier, a bad port, a
+// missing or locked table) leaves all three as they were.
+
+#include "catalogue/Marixedit.h"
+
+#include "catalogue/IntegerText.h"
+#include "catalogue/MatrixRows.h"
+#include "core/CrosspointTable.h"
+#include "link/DeviceLink.h"
+#include "store/TableBatch.h"
+#include "store/TableScope.h"
+#include "ui/Messages.h"
+#include "ui/Text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include <optional>
+
+using ui::uiText;
+
+namespace {
+
+const QString NameField = QStringLiteral("NAME");
+
+// A table opened for one operation with its changes in one batch.
+class BatchedTable
+{
+public:
+    explicit BatchedTable(store::Table &table) : m_scope(table), m_batch(table) {}
+    void commit() { m_batch.commit(); }
+
+private:
+    store::TableScope m_scope;
+    store::TableBatch m_batch;
+};
+
+} // namespace
+
+bool TForm3::validate()
+{
+    if (ComboBox1->currentText().isEmpty() || Edit1->text().isEmpty() || Edit2->text().isEmpty()
+        || Edit3->text().isEmpty()) {
+        Messages::error(uiText("矩阵信息输入不完整!"), this);
+        return false;
+    }
+    if (catalogue::textToInteger(Edit2->text()) > core::MaxChannels
+        || catalogue::textToInteger(Edit3->text()) > core::MaxChannels) {
+        Messages::error(uiText("矩阵最大支持72×72"), this);
+        return false;
+    }
+    return true;
+}
+
+// Every number is read before anything is written, so a text that is not one stores nothing.
+store::MatrixRecord TForm3::settingsFromFields() const
+{
+    store::MatrixRecord s;
+    s.Type = ComboBox1->currentText();
+    s.Name = Edit1->text();
+    s.InNum = catalogue::textToInteger(Edit2->text());
+    s.OutNum = catalogue::textToInteger(Edit3->text());
+    s.Audio = CheckBox1->isChecked();
+    if (RadioButton1->isChecked()) {
+        s.ComType = QString::fromUtf8(link::DeviceLink::Serial);
+        s.ComNum = ComboBox3->currentText();
+    } else if (RadioButton2->isChecked()) {
+        s.ComType = QString::fromUtf8(link::DeviceLink::Network);
+        s.IP = Edit4->text();
+        s.Port = catalogue::textToInteger(Edit6->text());
+        s.PortEmpty = false;
+        s.Mask = Edit5->text();
+    } else {
+        s.ComType = QString::fromUtf8(link::DeviceLink::Offline);
+    }
+    return s;
+}
+
+void TForm3::BitBtn1Click()
+{
+    if (!validate())
+        return;
+    const store::MatrixRecord settings = settingsFromFields();
+
+    store::TableBatch matrices(Table1);
+    BatchedTable channels(Table2);
+    BatchedTable presets(Table3);
+    Table1.append();
+    catalogue::writeMatrixRow(Table1, settings);
+    Table1.post();
+    // The identifier as stored (cut to its field) names the other rows and the list entry.
+    const QString name = Table1.fieldByName(NameField).asString();
+    // Rows some earlier program left under this identifier are not the new matrix's.
+    catalogue::removeRows(Table2, catalogue::ChannelNameField, name);
+    catalogue::addChannelRows(Table2, name, settings.InNum, settings.OutNum);
+    catalogue::removeRows(Table3, catalogue::PresetNameField, name);
+    catalogue::addPresetRows(Table3, name);
+    matrices.commit();
+    channels.commit();
+    presets.commit();
+
+    // Only a stored matrix is listed.
+    const QSignalBlocker blocker(ListBox1);
+    ListBox1->addItem(name);
+}
+
+void TForm3::Button2Click()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    if (!validate())
+        return;
+    const store::MatrixRecord settings = settingsFromFields();
+    // The row of the selected matrix, wherever an add left the handle.
+    if (!Table1.findKey(ListBox1->item(row)->text()))
+        return;
+    const QString oldName = Table1.fieldByName(NameField).asString();
+
+    store::TableBatch matrices(Table1);
+    BatchedTable channels(Table2);
+    Table1.edit();
+    catalogue::writeMatrixRow(Table1, settings);
+    Table1.post(); // an identifier another matrix has is refused here, before anything else
+    const QString newName = Table1.fieldByName(NameField).asString();
+    const bool renamed = newName != oldName;
+
+    // The channel rows are made afresh for the new counts; a channel that is still there
+    // keeps its description.
+    const catalogue::ChannelDescs descs = catalogue::readChannelDescs(Table2, oldName);
+    catalogue::removeRows(Table2, catalogue::ChannelNameField, oldName);
+    if (renamed)
+        catalogue::removeRows(Table2, catalogue::ChannelNameField, newName);
+    catalogue::addChannelRows(Table2, newName, settings.InNum, settings.OutNum, descs);
+
+    // The presets follow a renamed matrix; otherwise they are not touched.
+    std::optional<BatchedTable> presets;
+    if (renamed) {
+        presets.emplace(Table3);
+        catalogue::removeRows(Table3, catalogue::PresetNameField, newName);
+        catalogue::renamePresetRows(Table3, oldName, newName);
+    }
+    matrices.commit();
+    channels.commit();
+    if (presets)
+        presets->commit();
+
+    const QSignalBlocker blocker(ListBox1);
+    ListBox1->item(row)->setText(newName);
+}
+
+void TForm3::BitBtn2Click()
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    const QString name = ListBox1->item(row)->text();
+    {
+        store::TableBatch matrices(Table1);
+        BatchedTable channels(Table2);
+        BatchedTable presets(Table3);
+        if (Table1.findKey(name))
+            Table1.deleteRow();
+        catalogue::removeRows(Table2, catalogue::ChannelNameField, name);
+        catalogue::removeRows(Table3, catalogue::PresetNameField, name);
+        matrices.commit();
+        channels.commit();
+        presets.commit();
+    }
+    const QSignalBlocker blocker(ListBox1);
+    delete ListBox1->takeItem(row);
+    ListBox1->clearSelection();
+    ListBox1->setCurrentRow(-1);
+}
