@@ -40,6 +40,7 @@ ReceiveArea::ReceiveArea(Arrivals arrivals, QWidget *parent)
     : QPlainTextEdit(parent), m_arrivals(arrivals)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setTabChangesFocus(true); // Tab moves on, as from every field of the window
     // Received text is not undone; an undo history would also grow without bound.
     document()->setUndoRedoEnabled(false);
 }
@@ -119,10 +120,7 @@ void ReceiveArea::appendLine(QTextCursor &cursor, QStringView line)
             cursor.block().setUserState(Continued);
             room = PieceChars;
         }
-        qsizetype take = qMin(room, line.size() - at);
-        // A character of two UTF-16 units stays in one piece.
-        if (take > 1 && at + take < line.size() && line.at(at + take - 1).isHighSurrogate())
-            --take;
+        const qsizetype take = qMin(room, line.size() - at); // code page 936 has no surrogate pairs
         cursor.insertText(line.mid(at, take).toString());
         at += take;
     }

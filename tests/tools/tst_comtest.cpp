@@ -8,6 +8,8 @@
 #include "tools/PanelBar.h"
 #include "tools/ReceiveArea.h"
 
+#include "TabOrder.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -104,12 +106,7 @@ void TestComtest::layout()
     // Tab order: ComNum, Button1, Memo1, Edit1, CheckBox1, CheckBox2, Button4, Button5.
     const QList<QWidget *> order{b.tool->ComNum, b.tool->Button1, b.tool->Memo1, b.tool->Edit1,
                                  b.tool->CheckBox1, b.tool->CheckBox2, b.tool->Button4, b.tool->Button5};
-    for (int i = 0; i + 1 < order.size(); ++i) {
-        QWidget *next = order[i]->nextInFocusChain();
-        while (next && next->focusProxy() == order[i]) // the combo box's own line edit
-            next = next->nextInFocusChain();
-        QCOMPARE(next, order[i + 1]);
-    }
+    QVERIFY(followsTabOrder(b.tool.get(), order));
 }
 
 void TestComtest::linkTest_data()
