@@ -43,6 +43,9 @@ ReceiveArea::ReceiveArea(Arrivals arrivals, QWidget *parent)
     setTabChangesFocus(true); // Tab moves on, as from every field of the window
     // Received text is not undone; an undo history would also grow without bound.
     document()->setUndoRedoEnabled(false);
+    m_followEnd.setSingleShot(true);
+    m_followEnd.setInterval(FollowEndMs);
+    connect(&m_followEnd, &QTimer::timeout, this, [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); });
 }
 
 void ReceiveArea::putData(const QByteArray &bytes, bool hex)
@@ -77,8 +80,8 @@ QString ReceiveArea::decode(const QByteArray &bytes)
 
 void ReceiveArea::append(const QString &text, bool onNewLine)
 {
-    QScrollBar *scroll = verticalScrollBar();
-    const bool atBottom = scroll->value() == scroll->maximum();
+    // The view follows the newest text when it showed the end before.
+    const bool follow = m_followEnd.isActive() || verticalScrollBar()->value() == verticalScrollBar()->maximum();
 
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
@@ -106,8 +109,8 @@ void ReceiveArea::append(const QString &text, bool onNewLine)
     cursor.endEditBlock();
 
     keepNewest();
-    if (atBottom)
-        scroll->setValue(scroll->maximum());
+    if (follow && !m_followEnd.isActive())
+        m_followEnd.start();
 }
 
 void ReceiveArea::appendLine(QTextCursor &cursor, QStringView line)

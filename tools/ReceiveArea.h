@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTimer>
 
 // Every byte as two uppercase hexadecimal digits and a blank, in order: 0x41 0x0D 0xB0 gives
 // "41 0D B0 "; nothing gives nothing.
@@ -46,5 +47,9 @@ private:
     void keepNewest();
 
     Arrivals m_arrivals;
+    // Following the newest text is done at most this often: each time lays out what then
+    // shows, so a flood costs the text it appends, not one layout per arrival.
+    QTimer m_followEnd;
+    static constexpr int FollowEndMs = 50;
     QByteArray m_heldLeadByte; // the first byte of a double-byte character, its second to come
 };
