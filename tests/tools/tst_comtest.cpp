@@ -107,6 +107,9 @@ void TestComtest::layout()
     const QList<QWidget *> order{b.tool->ComNum, b.tool->Button1, b.tool->Memo1, b.tool->Edit1,
                                  b.tool->CheckBox1, b.tool->CheckBox2, b.tool->Button4, b.tool->Button5};
     QVERIFY(followsTabOrder(b.tool.get(), order));
+    // Only the close box closes it (and so gives the main window's port back).
+    QTest::keyClick(b.tool.get(), Qt::Key_Escape);
+    QVERIFY(b.tool->isVisible());
 }
 
 void TestComtest::linkTest_data()
