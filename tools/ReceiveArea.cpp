@@ -1,6 +1,7 @@
 #include "tools/ReceiveArea.h"
 
 #include "store/GbkText.h"
+#include "ui/Handler.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
@@ -45,7 +46,8 @@ ReceiveArea::ReceiveArea(Arrivals arrivals, QWidget *parent)
     document()->setUndoRedoEnabled(false);
     m_followEnd.setSingleShot(true);
     m_followEnd.setInterval(FollowEndMs);
-    connect(&m_followEnd, &QTimer::timeout, this, [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); });
+    connect(&m_followEnd, &QTimer::timeout, this,
+            ui::guarded([this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }));
 }
 
 void ReceiveArea::putData(const QByteArray &bytes, bool hex)
