@@ -14,12 +14,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QSettings>
 
 #include <utility>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcUser, "sarvelon.user", QtInfoMsg) // logins on the program's log, never a password
 
 const QString SettingsOrganisation = QStringLiteral("sarvelon");
 const QString SettingsGroup = QStringLiteral("user");
@@ -168,6 +171,7 @@ void TForm6::Button1Click()
             return;
         }
         role = grantedRole(Table1.fieldByName(QStringLiteral("ROLE")));
+        qCInfo(lcUser).noquote() << QStringLiteral("user %1 logged in with role %2").arg(name).arg(role);
     }
     m_userRole = role;
     rememberLogin();

@@ -1,10 +1,12 @@
 #include "app/Startup.h"
+#include "link/Trail.h"
 #include "ui/Application.h"
 
 #include <QFont>
 
 int main(int argc, char **argv)
 {
+    qSetMessagePattern(QString::fromLatin1(link::trail::MessagePattern));
     SarvelonApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     QFont font = app.font();

@@ -87,6 +87,7 @@ void TForm1::DelegateTabControl1Change()
         CurrentMatrixName = m.Name;
     }
     Link->setConnection(CurrentMatrix.ComType, CurrentMatrix.IP, CurrentMatrix.Port);
+    Link->setTrailLabel(CurrentMatrixName);
     const int inNum = CurrentMatrix.InNum;
     const int outNum = CurrentMatrix.OutNum;
 

@@ -2,6 +2,7 @@
 
 #include "console/Guards.h"
 #include "core/Commands.h"
+#include "link/Trail.h"
 #include "tools/Cmdlog.h"
 #include "ui/DigitsOnly.h"
 #include "ui/Messages.h"
@@ -113,6 +114,7 @@ bool TForm1::DelegateStringGrid1SelectCell(QObject *, int output, int input, boo
     // Only crosspoints of the loaded matrix can be routed.
     if (output < 1 || output > CurrentMatrix.OutNum || input < 1 || input > CurrentMatrix.InNum)
         return false;
+    qCInfo(link::trail::lcRoute).noquote() << QStringLiteral("[%1] output %2 input %3 layers %4").arg(CurrentMatrixName).arg(output).arg(input).arg(ActiveLayers);
 
     setPanelText(5, QString());
     bool ok = true;

@@ -1,5 +1,7 @@
 #include "link/ClientSocket.h"
 
+#include "link/Trail.h"
+
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QNetworkProxy>
@@ -60,6 +62,31 @@ ClientSocket::~ClientSocket()
     m_socket->abort();
 }
 
+void ClientSocket::setAddress(const QString &address)
+{
+    if (address != m_address)
+        refuseChangeWhileActive();
+    m_address = address;
+}
+
+void ClientSocket::setPort(int port)
+{
+    if (port != m_port)
+        refuseChangeWhileActive();
+    m_port = port;
+}
+
+void ClientSocket::refuseChangeWhileActive() const
+{
+    if (Active())
+        throw SocketError("Can't change value while socket is active");
+}
+
+QString ClientSocket::trailTransport() const
+{
+    return QStringLiteral("%1:%2").arg(m_address).arg(m_port);
+}
+
 bool ClientSocket::Active() const
 {
     return m_socket->state() != QAbstractSocket::UnconnectedState;
@@ -115,11 +142,14 @@ void ClientSocket::SendText(const QByteArray &text)
         return;
     m_socket->write(text);
     m_socket->flush(); // to the kernel now, not on the next event loop pass
+    trail::traffic(m_trailLabel, trailTransport(), trail::Direction::Sent, text);
 }
 
 QByteArray ClientSocket::ReceiveText()
 {
-    return m_socket->readAll();
+    const QByteArray bytes = m_socket->readAll();
+    trail::traffic(m_trailLabel, trailTransport(), trail::Direction::Received, bytes);
+    return bytes;
 }
 
 int ClientSocket::errorCodeFor(QAbstractSocket::SocketError error)

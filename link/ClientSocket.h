@@ -30,10 +30,14 @@ public:
     explicit ClientSocket(QObject *parent = nullptr);
     ~ClientSocket() override;
 
-    void setAddress(const QString &address) { m_address = address; }
+    // A different address or port is refused while the socket is active (open or
+    // connecting): SocketError "Can't change value while socket is active".
+    void setAddress(const QString &address);
     QString Address() const { return m_address; }
-    void setPort(int port) { m_port = port; }
+    void setPort(int port);
     int Port() const { return m_port; }
+    // Who talks through the socket (a matrix's name, a tool), for the traffic trail.
+    void setTrailLabel(const QString &label) { m_trailLabel = label; }
 
     void setActive(bool active); // true: open (asynchronous connect); false: close
     bool Active() const;         // open or connecting
@@ -69,9 +73,12 @@ private:
     void onSocketError(QAbstractSocket::SocketError error);
     void postError(int code, const QString &why);
     void deliverError(int code, const QString &why);
+    void refuseChangeWhileActive() const;
+    QString trailTransport() const;
 
     QTcpSocket *m_socket;
     QString m_address;
+    QString m_trailLabel;
     int m_port = 0;
     quint64 m_generation = 0; // one per Open(): stale notifications of an earlier one are dropped
     bool m_closing = false;

@@ -63,6 +63,12 @@ void DeviceLink::setAppDirectory(const QString &dir)
     m_comm->setAppDirectory(dir);
 }
 
+void DeviceLink::setTrailLabel(const QString &matrixName)
+{
+    m_comm->setTrailLabel(matrixName);
+    m_socket->setTrailLabel(matrixName);
+}
+
 void DeviceLink::setConnection(const QString &comType, const QString &ip, int port)
 {
     m_mode = comType;

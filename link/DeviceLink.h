@@ -63,6 +63,8 @@ public:
     ClientSocket *ClientSocket1() const { return m_socket; }
 
     void setAppDirectory(const QString &dir);
+    // The loaded matrix's name, with which its traffic shows in the trail on the log.
+    void setTrailLabel(const QString &matrixName);
 
     // The loaded matrix's connection settings (from CurrentMatrix).
     void setConnection(const QString &comType, const QString &ip, int port);

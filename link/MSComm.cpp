@@ -1,5 +1,7 @@
 #include "link/MSComm.h"
 
+#include "link/Trail.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -233,11 +235,19 @@ void MSComm::setOutput(const QByteArray &text)
         return;
     m_port->write(text);
     m_port->flush(); // hand it to the driver now rather than on the next event loop pass
+    trail::traffic(m_trailLabel, trailTransport(), trail::Direction::Sent, text);
 }
 
 QByteArray MSComm::Input()
 {
-    return m_port->isOpen() ? m_port->readAll() : QByteArray();
+    const QByteArray bytes = m_port->isOpen() ? m_port->readAll() : QByteArray();
+    trail::traffic(m_trailLabel, trailTransport(), trail::Direction::Received, bytes);
+    return bytes;
+}
+
+QString MSComm::trailTransport() const
+{
+    return QStringLiteral("COM%1 %2").arg(m_commPort).arg(m_openPath);
 }
 
 void MSComm::onReadyRead()

@@ -29,6 +29,9 @@ public:
     ~MSComm() override;
 
     void setAppDirectory(const QString &dir); // with trailing "/"
+    QString appDirectory() const { return m_appDirectory; }
+    // Who talks through the port (a matrix's name, a tool), for the traffic trail.
+    void setTrailLabel(const QString &label) { m_trailLabel = label; }
     QString devicePath() const;               // the device port n resolves to
 
     int CommPort() const { return m_commPort; }
@@ -70,10 +73,12 @@ private:
     void onPortError();
     void applySettings();
     QString openFailureReason(const QString &path) const;
+    QString trailTransport() const;
 
     QSerialPort *m_port;
     QString m_appDirectory;
     QString m_openPath; // the device last opened
+    QString m_trailLabel;
     int m_commPort = 1;
     QString m_settings;
     int m_baud = 9600;

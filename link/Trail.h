@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLoggingCategory>
+#include <QString>
+
+// The traffic trail on the program's log (stderr, never a file): every text the console sends
+// to a matrix and every text it receives, one line each, under Qt logging categories that a
+// technician selects or silences with QT_LOGGING_RULES, e.g. "sarvelon.link=false".
+namespace link::trail {
+
+Q_DECLARE_LOGGING_CATEGORY(lcLink)  // "sarvelon.link": bytes on serial ports and sockets
+Q_DECLARE_LOGGING_CATEGORY(lcRoute) // "sarvelon.route": the operator's routing requests
+
+// Every log line: a time stamp to the millisecond, the category, the message. Set by the
+// program's entry; QT_MESSAGE_PATTERN still overrides it.
+extern const char *const MessagePattern;
+
+enum class Direction { Sent, Received };
+
+// Bytes of one line past this are counted, not shown: a flooding peer must not flood the log.
+constexpr qsizetype ShownBytes = 4096;
+
+// One line: "[label] transport -> bytes" (or "<-" for received), the label being the matrix
+// or the tool that talks, the transport the port and its device or address:port.
+void traffic(const QString &label, const QString &transport, Direction direction, const QByteArray &bytes);
+
+// Bytes as a quoted text: printable ASCII as it is, a quote and a backslash escaped with a
+// backslash, every other byte as \xHH.
+QString readable(const QByteArray &bytes);
+
+} // namespace link::trail

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QStatusBar>
+#include <QString>
+
+class QLabel;
+
+// The status bar of the debug assistants: panels of fixed widths, numbered from 0, each a
+// sunken text, docked at the bottom of its window.
+class PanelBar : public QStatusBar
+{
+    Q_OBJECT
+public:
+    PanelBar(const QList<int> &widths, QWidget *window);
+
+    void setPanelText(int panel, const QString &text);
+    QString panelText(int panel) const;
+
+    static constexpr int Height = 28;
+
+private:
+    QList<QLabel *> m_panels;
+};
