@@ -16,15 +16,14 @@ constexpr qsizetype UpdateOverlap = 5;
 
 bool appendReceived(QByteArray &buffer, const QByteArray &bytes, qsizetype maxSize, qsizetype keptSize)
 {
-    qsizetype from = qMax<qsizetype>(0, buffer.size() - UpdateOverlap);
+    const qsizetype from = qMax<qsizetype>(0, buffer.size() - UpdateOverlap);
     buffer.append(bytes);
-    if (buffer.size() > maxSize) {
-        const qsizetype drop = buffer.size() - keptSize;
-        buffer.remove(0, drop);
-        from = qMax<qsizetype>(0, from - drop);
-    }
+    // Searched before the bound applies: a notice early in a long read came all the same.
     const QByteArrayView fresh = QByteArrayView(buffer).sliced(from);
-    return core::containsUpdate(std::string(fresh.data(), size_t(fresh.size())));
+    const bool update = core::containsUpdate(std::string(fresh.data(), size_t(fresh.size())));
+    if (buffer.size() > maxSize)
+        buffer.remove(0, buffer.size() - keptSize);
+    return update;
 }
 
 } // namespace link
