@@ -5,11 +5,11 @@
 # Findings (crash, leak, time-out, out-of-memory inputs) are kept in <bin>/../fuzz-findings;
 # the exit status is non-zero when there is any.
 set -uo pipefail
-bin=${1:?bin folder}
+bin=$(cd "${1:?bin folder}" && pwd)
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")/.." && pwd)
 fuzzdir=$here/tests/fuzz
-findings=$(cd "$bin/.." && pwd)/fuzz-findings
+findings=$(dirname "$bin")/fuzz-findings
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -39,7 +39,7 @@ for corpus in "$fuzzdir"/corpus/*/; do
       -print_final_stats=1 -artifact_prefix="$work/found/" "$work/corpus" ) >"$work/log" 2>&1
   rc=$?
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -1)
-  tail -n 3 "$work/log" | sed 's/^/   /'
+  grep -E '^#[0-9]+[[:space:]]+DONE|expectation failed|ERROR:|SUMMARY:' "$work/log" | head -n 4 | sed 's/^/   /'
   if [ $rc -ne 0 ] || [ -n "$(ls -A "$work/found")" ]; then
     status=1
     mkdir -p "$findings/$target"
