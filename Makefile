@@ -1,10 +1,12 @@
 # make run   installs what is missing, builds, starts the console on the demo catalogue
 # make test  installs what is missing, builds, runs every test
 # make check the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
+# make fuzz  builds the libFuzzer targets (clang) in build-fuzz
+# make fuzz-run  runs each of them for FUZZ_SECONDS (60) and prints what it found
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test check bench fuzz clean
+.PHONY: all deps build run test check bench fuzz fuzz-run clean
 
 all: build
 
@@ -38,11 +40,17 @@ check: deps
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/sarvelon-bench
 
+# Every parser of outside input as a libFuzzer target, with AddressSanitizer and
+# UndefinedBehaviorSanitizer; seed corpora and dictionaries in tests/fuzz.
+FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 60
 fuzz:
 	@bash scripts/deps.sh --fuzz
-	cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSARVELON_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_status_reply
-	@echo "run: build-fuzz/bin/fuzz_status_reply -max_total_time=300"
+	cmake -S . -B $(FUZZ) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSARVELON_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
+
+fuzz-run: fuzz
+	bash scripts/fuzz-run.sh $(FUZZ)/bin $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(CHECK) build-fuzz
+	rm -rf $(BUILD) $(CHECK) $(FUZZ)
