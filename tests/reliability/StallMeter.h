@@ -13,6 +13,7 @@
 
 namespace reliability {
 
+// The largest delay of a timer of the interface thread while it runs.
 class StallMeter : public QObject
 {
 public:

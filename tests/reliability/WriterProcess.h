@@ -8,6 +8,7 @@
 
 namespace reliability {
 
+// One run of reliability-writer, owned by the test that started it.
 class WriterProcess
 {
 public:

@@ -218,8 +218,8 @@ void TestDeviceFaults::faults()
         m_worstUpdateFlood = qMax(m_worstUpdateFlood, meter.worstStallMs());
     if (fault == Fault::JunkFlood)
         m_worstJunkFlood = qMax(m_worstJunkFlood, meter.worstStallMs());
-    qInfo("%s: worst stall %lld ms, largest receive buffer %lld bytes, memory growth %lld kB",
-          QTest::currentDataTag(), meter.worstStallMs(), qint64(largestBuffer), rssGrowth);
+    qInfo("worst stall %lld ms, largest receive buffer %lld bytes, memory growth %lld kB; messages: %s",
+          meter.worstStallMs(), qint64(largestBuffer), rssGrowth, qPrintable(Messages::texts().join(QStringLiteral(" / "))));
 
     // The fault ends. A port that went away stays closed until the matrix is loaded again
     // (only loading opens the port): the operator picks its tab again.
