@@ -168,9 +168,11 @@ void TestKills::rowsSurviveKills()
                                                         .arg(writer.exitCode()).arg(QString::fromLocal8Bit(writer.standardError()))));
         ++m_kills;
 
-        // What it reported stored.
+        // What it reported stored, step by step; the step after the last one reported was
+        // under way when the kill came, and may or may not have been stored.
         QSet<int> channels, users, deletedUsers, batches;
         int lastConfig = 0;
+        int lastStep = 0;
         for (const QByteArray &line : writer.lines()) {
             const QList<QByteArray> parts = line.split(' ');
             const int n = parts.value(1).toInt();
@@ -185,8 +187,14 @@ void TestKills::rowsSurviveKills()
                 batches << n;
             } else if (parts.first() == "config") {
                 lastConfig = n;
+            } else {
+                continue;
             }
+            lastStep = parts.first() == "unuser" ? n + 3 : n;
         }
+        const int underWayStep = lastStep + 1;
+        if (underWayStep % 5 == 4)
+            users.remove(underWayStep - 3); // its deletion was under way
 
         for (const char *table : TableFiles)
             QCOMPARE(integrityCheck(folder + QLatin1Char('/') + QLatin1String(table)), u("ok"));
@@ -217,11 +225,15 @@ void TestKills::rowsSurviveKills()
             lost += 4 - storedOut.value(n);
         // The last change reported stored, or the one under way when the kill came.
         const QString reported = lastConfig ? QStringLiteral("%1:%2").arg(run).arg(lastConfig) : configValue;
-        const QString underWay = QStringLiteral("%1:%2").arg(run).arg(lastConfig ? lastConfig + 5 : 3);
-        if (config != reported && config != underWay)
+        const QString underWay = QStringLiteral("%1:%2").arg(run).arg(underWayStep);
+        if (config != reported && !(underWayStep % 5 == 3 && config == underWay))
             ++lost;
         m_lost += lost;
-        QVERIFY2(lost == 0, qPrintable(QStringLiteral("run %1: %2 reported rows missing (config %3)").arg(run).arg(lost).arg(config)));
+        QVERIFY2(lost == 0, qPrintable(QStringLiteral("run %1: %2 reported rows missing (last step %3, config %4)")
+                                           .arg(run)
+                                           .arg(lost)
+                                           .arg(lastStep)
+                                           .arg(config)));
         // A batch is stored whole or not at all.
         for (auto it = storedOut.cbegin(); it != storedOut.cend(); ++it)
             QVERIFY2(it.value() == 4, qPrintable(QStringLiteral("batch %1 stored %2 of 4 rows").arg(it.key()).arg(it.value())));
