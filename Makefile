@@ -3,10 +3,11 @@
 # make check the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
 # make fuzz  builds the libFuzzer targets (clang) in build-fuzz
 # make fuzz-run  runs each of them for FUZZ_SECONDS (60) and prints what it found
+# make reliability  the reliability suite with its long cases, in the sanitizer build, and its figures
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test check bench fuzz fuzz-run clean
+.PHONY: all deps build run test check reliability bench fuzz fuzz-run clean
 
 all: build
 
@@ -36,6 +37,13 @@ check: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The reliability suite with its long cases, in the sanitizer build of make check, and one
+# line of figures (scripts/reliability.sh).
+reliability: deps
+	cmake -S . -B $(CHECK) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVELON_SANITIZE=ON
+	cmake --build $(CHECK) -j $(JOBS) --target reliability-tests
+	bash scripts/reliability.sh $(CHECK)
 
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/sarvelon-bench

@@ -88,6 +88,9 @@ void TForm3::BitBtn1Click()
         return;
     const store::MatrixRecord settings = settingsFromFields();
 
+    // Showing the window may have failed to open the catalogue (missing, damaged, held by
+    // another program): it is tried again, so that a refusal names its own reason.
+    Table1.open();
     store::TableBatch matrices(Table1);
     BatchedTable channels(Table2);
     BatchedTable presets(Table3);
