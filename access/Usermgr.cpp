@@ -1,6 +1,7 @@
 #include "access/Usermgr.h"
 
 #include "ui/Handler.h"
+#include "ui/ListClick.h"
 #include "ui/FormLook.h"
 #include "ui/Messages.h"
 
@@ -93,8 +94,7 @@ TForm4::TForm4(const QString &appDirectory, QWidget *parent)
     setTabOrder(BitBtn3, BitBtn4);
 
     // A click on the selected entry refills the boxes too, as does a keyboard move.
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, ui::handler(this, &TForm4::ListBox1Click));
-    connect(ListBox1, &QListWidget::itemClicked, this, ui::handler(this, &TForm4::ListBox1Click));
+    ui::ListClick::connect(ListBox1, [this] { ListBox1Click(); });
     connect(BitBtn1, &QPushButton::clicked, this, ui::handler(this, &TForm4::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, ui::handler(this, &TForm4::BitBtn2Click));
     connect(BitBtn4, &QPushButton::clicked, this, ui::handler(this, &TForm4::BitBtn4Click));

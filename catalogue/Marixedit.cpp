@@ -8,6 +8,7 @@
 #include "ui/DigitsOnly.h"
 #include "ui/FormLook.h"
 #include "ui/Handler.h"
+#include "ui/ListClick.h"
 #include "ui/Text.h"
 
 #include <QCheckBox>
@@ -71,8 +72,7 @@ TForm3::TForm3(TForm1 *main)
     Memo2 = new QPlainTextEdit(QStringLiteral("Memo2"), this);
     Memo2->hide();
 
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, ui::handler(this, &TForm3::ListBox1Click));
-    connect(ListBox1, &QListWidget::itemClicked, this, ui::handler(this, &TForm3::ListBox1Click));
+    ui::ListClick::connect(ListBox1, [this] { ListBox1Click(); });
     connect(RadioButton1, &QRadioButton::clicked, this, ui::handler(this, &TForm3::RadioButton1Click));
     connect(RadioButton2, &QRadioButton::clicked, this, ui::handler(this, &TForm3::RadioButton2Click));
     connect(RadioButton3, &QRadioButton::clicked, this, ui::handler(this, &TForm3::RadioButton3Click));

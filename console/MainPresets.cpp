@@ -8,6 +8,7 @@
 #include "ui/StringGrid.h"
 #include "ui/Text.h"
 
+#include <QDebug>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
@@ -19,6 +20,19 @@ namespace {
 
 // The status reply reports presets 1 to 8 only.
 constexpr int ReportedPresets = 8;
+
+// The preset number of the current description row; 0 for a row whose number cannot be read
+// (text, or a number past 32 bits, put there by another program): such a row describes no
+// preset, and must not keep every other preset of the matrix from showing.
+int presetNumber(store::Table &rows)
+{
+    try {
+        return rows.fieldByName(QStringLiteral("SCREEN_NO")).asInteger();
+    } catch (const store::TableError &e) {
+        qWarning().noquote() << "preset row skipped:" << e.what();
+        return 0;
+    }
+}
 
 } // namespace
 
@@ -46,7 +60,7 @@ bool TForm1::findPresetRow(int preset)
     showMatrixPresetRows();
     Table3.first();
     while (!Table3.eof()) {
-        if (Table3.fieldByName(QStringLiteral("SCREEN_NO")).asInteger() == preset)
+        if (presetNumber(Table3) == preset)
             return true;
         Table3.next();
     }
@@ -62,8 +76,8 @@ QMap<int, QString> TForm1::presetDescriptions()
     store::TableScope scope(Table3);
     Table3.first();
     while (!Table3.eof()) {
-        const int n = Table3.fieldByName(QStringLiteral("SCREEN_NO")).asInteger();
-        if (!descriptions.contains(n))
+        const int n = presetNumber(Table3);
+        if (n != 0 && !descriptions.contains(n))
             descriptions.insert(n, Table3.fieldByName(QStringLiteral("DESC")).asString());
         Table3.next();
     }

@@ -19,6 +19,7 @@ private slots:
     void recall_data();
     void recall();
     void storedSinceReply();
+    void unreadableDescriptionRowSkipped();
     void noSelection();
     void noTab();
 };
@@ -251,6 +252,24 @@ void TestPresets::storedSinceReply()
     QCOMPARE(c.sim.received(), QByteArray("03K03P00#"));
     QCOMPARE(messageLog(), QStringList{plain("场景调用成功!")});
     QCOMPARE(c.form->ListBox1->item(2)->text(), QStringLiteral("3:")); // its empty description, read back
+}
+
+// A description row whose number cannot be read (put there by another program) describes no
+// preset; the other presets of the matrix still show theirs, and no error stops the refresh.
+void TestPresets::unreadableDescriptionRowSkipped()
+{
+    Console c;
+    c.shape(4, 4, true, true);
+    c.sim.setPresetStored(1, true);
+    c.sim.setRoute(sim::MatrixSimulator::Video, 2, 3);
+    c.dir.addMatrix(c.tcpMatrix(QStringLiteral("A1"), QStringLiteral("VCA"), 4, 4, true));
+    c.dir.execSql(QStringLiteral("ScreenDescDB"),
+                  QStringLiteral("UPDATE ScreenDescDB SET \"DESC\" = 'one' WHERE Name = 'A1' AND SCREEN_NO = 1;"
+                                 "INSERT INTO ScreenDescDB (Name, SCREEN_NO, \"DESC\") VALUES ('A1', 'abc', 'x');"));
+    c.startClean();
+    QCOMPARE(messageLog(), QStringList());
+    QCOMPARE(c.form->ListBox1->item(0)->text(), QStringLiteral("1:one"));
+    QCOMPARE(c.grid()->Cells(2, 3), QStringLiteral(" V"));
 }
 
 void TestPresets::noSelection()
