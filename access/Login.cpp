@@ -74,7 +74,7 @@ void prepareOwnerOnly(const QString &fileName)
 } // namespace
 
 TForm6::TForm6(const QString &appDirectory, QWidget *parent)
-    : QDialog(parent), m_appDirectory(appDirectory)
+    : ui::FormDialog(parent), m_appDirectory(appDirectory)
 {
     setWindowTitle(QStringLiteral("登录"));
     ui::setDialogFrame(this, 565, 227, 211, 249);
@@ -88,7 +88,7 @@ TForm6::TForm6(const QString &appDirectory, QWidget *parent)
     Edit2 = new QLineEdit(this);
     Edit2->setGeometry(32, 100, 145, 21);
     ui::setPasswordEcho(Edit2);
-    Edit2->installEventFilter(this);
+    runOnEnter(Edit2, [this] { return Edit2KeyPress(QChar(13)); });
     CheckBox1 = new QCheckBox(QStringLiteral("记住用户名和密码"), this);
     CheckBox1->setGeometry(32, 136, 145, 25);
     Button1 = new QPushButton(QStringLiteral("登录"), this);
@@ -225,32 +225,5 @@ void TForm6::endProgram()
     QCoreApplication::quit();
 }
 
-bool TForm6::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Edit2 && event->type() == QEvent::KeyPress) {
-        const auto *keyEvent = static_cast<QKeyEvent *>(event);
-        const int key = keyEvent->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            bool taken = true;
-            ui::runHandler([&] { taken = Edit2KeyPress(QChar(13)); });
-            return taken;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
-void TForm6::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
-    ui::runHandler([this] { FormClose(); });
-}
 
-void TForm6::keyPressEvent(QKeyEvent *event)
-{
-    // Escape does not hide the window behind the program's back.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "store/Table.h"
+#include "ui/FormDialog.h"
 
-#include <QDialog>
 #include <QString>
 
 class QCheckBox;
@@ -14,7 +14,7 @@ class QPushButton;
 
 // The login window: checks a name and password against RoleDB.db, remembers the last
 // successful login in the per-user settings and hands the user's role to the main window.
-class TForm6 : public QDialog
+class TForm6 : public ui::FormDialog
 {
     Q_OBJECT
 
@@ -45,16 +45,11 @@ public:
     // A character typed in Edit2; returns true when it was taken (Enter runs the login).
     bool Edit2KeyPress(QChar key);
     void Button2Click();
-    void FormClose();
+    void FormClose() override;
 
 signals:
     void loggedIn(int role);
     void terminateRequested();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void rememberLogin();

@@ -32,7 +32,7 @@ const QString EmptyInput = QStringLiteral("用户名或密码不能为空!");
 } // namespace
 
 TForm4::TForm4(const QString &appDirectory, QWidget *parent)
-    : QDialog(parent), m_appDirectory(appDirectory)
+    : ui::FormDialog(parent), m_appDirectory(appDirectory)
 {
     setWindowTitle(QStringLiteral("用户权限管理"));
     ui::setDialogFrame(this, 214, 125, 374, 370);
@@ -230,25 +230,5 @@ void TForm4::BitBtn3Click()
     close();
 }
 
-void TForm4::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        ui::runHandler([this] { FormShow(); });
-}
 
-void TForm4::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
-    ui::runHandler([this] { FormClose(); });
-}
 
-void TForm4::keyPressEvent(QKeyEvent *event)
-{
-    // Escape does not leave the window with its table open.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "store/Table.h"
+#include "ui/FormDialog.h"
 
-#include <QDialog>
 #include <QString>
 
 class QCloseEvent;
@@ -17,7 +17,7 @@ class QShowEvent;
 
 // The user manager: lists the users of RoleDB.db and adds, deletes and changes them.
 // Opened modally from the main window.
-class TForm4 : public QDialog
+class TForm4 : public ui::FormDialog
 {
     Q_OBJECT
 
@@ -42,18 +42,13 @@ public:
     store::Table Table1;
 
     void FormCreate();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void ListBox1Click();
     void BitBtn1Click(); // add
     void BitBtn2Click(); // delete
     void BitBtn4Click(); // modify
     void BitBtn3Click(); // exit
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     int selectedRow() const;

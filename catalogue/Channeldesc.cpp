@@ -25,10 +25,11 @@ constexpr int DescBytes = 40;
 } // namespace
 
 TForm7::TForm7(TForm1 *main)
-    : QDialog(main, ui::dialogFlags())
+    : ui::FormDialog(main)
     , m_main(main)
 {
     setWindowTitle(uiText("通道描述"));
+    setEscapeCloses(true); // leaves as the close box does
     ui::setDialogFrame(this, 268, 150, 486, 383);
 
     Label1 = new QLabel(uiText("矩阵名称："), this);
@@ -156,9 +157,3 @@ void TForm7::Button2Click()
     close();
 }
 
-void TForm7::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        ui::runHandler([this] { FormShow(); });
-}

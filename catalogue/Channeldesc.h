@@ -1,8 +1,7 @@
 #pragma once
 
 #include "store/Table.h"
-
-#include <QDialog>
+#include "ui/FormDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,7 +12,7 @@ class TForm1;
 
 // The channel descriptions of one matrix: its channel rows in table order, and the writing of
 // one row's description at a time. The matrix editor names the matrix in Label2.
-class TForm7 : public QDialog
+class TForm7 : public ui::FormDialog
 {
     Q_OBJECT
 public:
@@ -21,7 +20,7 @@ public:
     ~TForm7() override;
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void DBGrid1CellClick(int row, int column);
     void Button1Click(); // write the description
     void Button2Click(); // leave
@@ -34,9 +33,6 @@ public:
     QPushButton *Button1, *Button2;
 
     store::Table Table1; // ChannelDescDB.DB, filtered to the matrix, open from a showing to "退   出"
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     // Shows the rows of the handle, the current row selected.

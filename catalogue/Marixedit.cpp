@@ -60,10 +60,11 @@ QPushButton *button(const char *caption, QWidget *parent, int left, int top, int
 } // namespace
 
 TForm3::TForm3(TForm1 *main)
-    : QDialog(main, ui::dialogFlags())
+    : ui::FormDialog(main)
     , m_main(main)
 {
     setWindowTitle(uiText("矩阵编辑"));
+    setEscapeCloses(true); // leaves as the close box does
     ui::setDialogFrame(this, 192, 114, 630, 397);
     buildControls();
 
@@ -269,26 +270,5 @@ void TForm3::Button4Click()
     close();
 }
 
-void TForm3::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        ui::runHandler([this] { FormShow(); });
-}
 
-void TForm3::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
-    ui::runHandler([this] { FormClose(); });
-}
 
-void TForm3::keyPressEvent(QKeyEvent *event)
-{
-    // Escape leaves as the close box does: the catalogue handle is closed, the tabs are kept.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        close();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}

@@ -2,8 +2,7 @@
 
 #include "store/MatrixRecord.h"
 #include "store/Table.h"
-
-#include <QDialog>
+#include "ui/FormDialog.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -29,7 +28,7 @@ class MSComm;
 // a matrix's connection, rebuilds the main window's tabs on its exit and opens the channel
 // descriptions. One class over three files: the window (Marixedit.cpp), the catalogue
 // operations (MarixeditRows.cpp) and the connection test (MarixeditTest.cpp).
-class TForm3 : public QDialog
+class TForm3 : public ui::FormDialog
 {
     Q_OBJECT
 public:
@@ -41,8 +40,8 @@ public:
 
     // ---- Marixedit.cpp: the window, the list, the modes, leaving.
     void FormCreate();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void ListBox1Click();
     void RadioButton1Click();
     void RadioButton2Click();
@@ -91,11 +90,6 @@ public:
     store::Table Table1; // MatrixDB.DB, open while the window is shown
     store::Table Table2; // ChannelDescDB.DB
     store::Table Table3; // ScreenDescDB
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Marixedit.cpp

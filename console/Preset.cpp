@@ -19,10 +19,11 @@
 using ui::uiText;
 
 TForm8::TForm8(TForm1 *main)
-    : QDialog(main, ui::dialogFlags())
+    : ui::FormDialog(main)
     , m_main(main)
 {
     setWindowTitle(uiText("预置存储"));
+    setEscapeCloses(true); // leaves as the close box does
     resize(300, 150);
 
     Label1 = new QLabel(uiText("预置号"), this);
@@ -57,11 +58,6 @@ TForm8::TForm8(TForm1 *main)
     connect(Button2, &QPushButton::clicked, this, ui::handler(this, &TForm8::Button2Click));
 }
 
-void TForm8::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    ui::runHandler([this] { FormShow(); });
-}
 
 void TForm8::FormShow()
 {

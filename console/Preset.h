@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/FormDialog.h"
 
 class QComboBox;
 class QLabel;
@@ -11,13 +11,13 @@ class TForm1;
 // The preset store dialog: a preset number and its description for the main window's list.
 // Confirmed, it has written the description; the main window then stores the scene under
 // the same number.
-class TForm8 : public QDialog
+class TForm8 : public ui::FormDialog
 {
     Q_OBJECT
 public:
     explicit TForm8(TForm1 *main);
 
-    void FormShow();
+    void FormShow() override;
     void Button1Click(); // "确定"
     void Button2Click(); // "取消"
 
@@ -30,9 +30,6 @@ public:
     QLineEdit *Edit1;
     QPushButton *Button1;
     QPushButton *Button2;
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     TForm1 *m_main;

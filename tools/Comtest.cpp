@@ -29,7 +29,7 @@ QString linkFailedText() { return uiText("矩阵连接失败!"); }
 } // namespace
 
 TForm2::TForm2(link::DeviceLink *mainLink, QWidget *parent)
-    : QDialog(parent, ui::dialogFlags()), m_mainLink(mainLink)
+    : ui::FormDialog(parent), m_mainLink(mainLink)
 {
     setWindowTitle(uiText("串口调试助手"));
     ui::setDialogFrame(this, 534, 20, 584, 429);
@@ -79,45 +79,14 @@ TForm2::TForm2(link::DeviceLink *mainLink, QWidget *parent)
     connect(Button5, &QPushButton::clicked, this, ui::handler(this, &TForm2::Button5Click));
     connect(Button1, &QPushButton::clicked, this, ui::handler(this, &TForm2::Button1Click));
     connect(MSComm1, &link::MSComm::OnComm, this, ui::handler(this, &TForm2::MSComm1Comm));
-    Edit1->installEventFilter(this);
+    runOnEnter(Edit1, [this] { return Edit1KeyPress(QChar(13)); });
 }
 
 TForm2::~TForm2() = default;
 
-void TForm2::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    ui::runHandler([this] { FormShow(); });
-}
 
-void TForm2::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
-    ui::runHandler([this] { FormClose(); });
-}
 
-void TForm2::keyPressEvent(QKeyEvent *event)
-{
-    // Escape does not hide the window past FormClose: the main window's port would stay closed.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
 
-bool TForm2::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            bool taken = true;
-            ui::runHandler([&] { taken = Edit1KeyPress(QChar(13)); });
-            return taken;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 void TForm2::FormShow()
 {

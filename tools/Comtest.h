@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/FormDialog.h"
+
 #include <QByteArray>
-#include <QDialog>
 
 #include <memory>
 
@@ -22,15 +23,15 @@ class PortLoan;
 // The serial debug assistant: a terminal for one serial port, with a link test, sending typed
 // commands and showing the replies as text or hexadecimal. While it is open the main
 // window's port is closed; closing it opens that port again when it had been open.
-class TForm2 : public QDialog
+class TForm2 : public ui::FormDialog
 {
     Q_OBJECT
 public:
     explicit TForm2(link::DeviceLink *mainLink, QWidget *parent = nullptr);
     ~TForm2() override;
 
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void Button4Click(); // "打开串口": open the port and test the link
     void Button5Click(); // "发送指令"
     void Button1Click(); // "清空接收区"
@@ -55,12 +56,6 @@ public:
 
     // The fixed wait after a send, whatever the reply time-out.
     static constexpr int SendWaitMs = 1000;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     int selectedPortNumber() const;

@@ -23,7 +23,7 @@ using ui::uiText;
 
 
 TForm5::TForm5(link::DeviceLink *mainLink, QWidget *parent)
-    : QDialog(parent, ui::dialogFlags()), m_mainLink(mainLink)
+    : ui::FormDialog(parent), m_mainLink(mainLink)
 {
     setWindowTitle(uiText("网络调试助手"));
     ui::setDialogFrame(this, 374, 262, 654, 482);
@@ -70,43 +70,12 @@ TForm5::TForm5(link::DeviceLink *mainLink, QWidget *parent)
             ui::handler(this, &TForm5::ClientSocket1Disconnect));
     connect(ClientSocket1, &link::ClientSocket::OnRead, this, ui::handler(this, &TForm5::ClientSocket1Read));
     connect(ClientSocket1, &link::ClientSocket::OnError, this, ui::handler(this, &TForm5::ClientSocket1Error));
-    Edit1->installEventFilter(this);
+    runOnEnter(Edit1, [this] { return Edit1KeyPress(QChar(13)); });
 }
 
-void TForm5::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    ui::runHandler([this] { FormShow(); });
-}
 
-void TForm5::closeEvent(QCloseEvent *event)
-{
-    QDialog::closeEvent(event);
-    ui::runHandler([this] { FormClose(); });
-}
 
-void TForm5::keyPressEvent(QKeyEvent *event)
-{
-    // Escape does not hide the window past FormClose: the connection would stay open.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
 
-bool TForm5::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            bool taken = true;
-            ui::runHandler([&] { taken = Edit1KeyPress(QChar(13)); });
-            return taken;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 void TForm5::closeConnection()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/FormDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -17,14 +17,14 @@ class DeviceLink;
 // The network debug assistant: a terminal for one TCP connection of its own, which a send
 // opens; replies show one line per arrival, as text or hexadecimal. It waits with the main
 // window's reply time-out.
-class TForm5 : public QDialog
+class TForm5 : public ui::FormDialog
 {
     Q_OBJECT
 public:
     explicit TForm5(link::DeviceLink *mainLink, QWidget *parent = nullptr);
 
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void Button2Click(); // "发送指令": connect when not connected, wait, send
     void Button1Click(); // "清空接收区"
     bool Edit1KeyPress(QChar key); // true: the key is taken
@@ -44,12 +44,6 @@ public:
     QLineEdit *Edit1;
     PanelBar *StatusBar1;
     link::ClientSocket *ClientSocket1;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void closeConnection();
