@@ -104,6 +104,14 @@ class TestDeviceLink : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(m_sim->commands().contains("test"), 5000);
         m_sim->clearLog();
     }
+    // The link on a pty of the test's own, linked as COM2: the test puts any text on the line.
+    void ownPtyLink(Pty &pty)
+    {
+        QVERIFY(QFile::link(pty.slaveName(), appDir() + QStringLiteral("ports/COM2")));
+        m_link->setConnection(kSerial, QString(), 5555);
+        QVERIFY(m_link->OpenSerialPort(QStringLiteral("COM2")));
+        QCOMPARE(pty.read(4, 5000), QByteArray("test"));
+    }
     void tcpLink(quint16 port = 0)
     {
         m_link->setConnection(kNetwork, QStringLiteral("127.0.0.1"), port ? port : m_sim->tcpPort());
@@ -351,10 +359,7 @@ void TestDeviceLink::updateInAnyCase()
     // A pty of the test's own, to put any text on the line.
     Pty pty;
     QVERIFY(pty.isOpen());
-    QVERIFY(QFile::link(pty.slaveName(), appDir() + QStringLiteral("ports/COM2")));
-    m_link->setConnection(kSerial, QString(), 5555);
-    QVERIFY(m_link->OpenSerialPort(QStringLiteral("COM2")));
-    QCOMPARE(pty.read(4, 5000), QByteArray("test"));
+    ownPtyLink(pty);
     const QList<QByteArray> parts = notice.split('|');
     for (const QByteArray &part : parts) {
         pty.write(part);
@@ -401,10 +406,7 @@ void TestDeviceLink::chatterStaysBounded()
 void TestDeviceLink::updateDuringRefreshServedOnceAfter()
 {
     Pty pty;
-    QVERIFY(QFile::link(pty.slaveName(), appDir() + QStringLiteral("ports/COM2")));
-    m_link->setConnection(kSerial, QString(), 5555);
-    QVERIFY(m_link->OpenSerialPort(QStringLiteral("COM2")));
-    QCOMPARE(pty.read(4, 5000), QByteArray("test"));
+    ownPtyLink(pty);
 
     // Each refresh clears the buffer and runs an exchange of its own; during the first one
     // the device announces three more changes.
@@ -432,10 +434,7 @@ void TestDeviceLink::updateDuringRefreshServedOnceAfter()
 void TestDeviceLink::tenThousandUpdatesInARow()
 {
     Pty pty;
-    QVERIFY(QFile::link(pty.slaveName(), appDir() + QStringLiteral("ports/COM2")));
-    m_link->setConnection(kSerial, QString(), 5555);
-    QVERIFY(m_link->OpenSerialPort(QStringLiteral("COM2")));
-    QCOMPARE(pty.read(4, 5000), QByteArray("test"));
+    ownPtyLink(pty);
 
     // Ten thousand announcements in a row are served by a few refreshes, one at a time and
     // a few a second at most; the last refresh comes after the last announcement.
@@ -464,10 +463,7 @@ void TestDeviceLink::tenThousandUpdatesInARow()
 void TestDeviceLink::updateInEveryReplyIsRateLimited()
 {
     Pty pty;
-    QVERIFY(QFile::link(pty.slaveName(), appDir() + QStringLiteral("ports/COM2")));
-    m_link->setConnection(kSerial, QString(), 5555);
-    QVERIFY(m_link->OpenSerialPort(QStringLiteral("COM2")));
-    QCOMPARE(pty.read(4, 5000), QByteArray("test"));
+    ownPtyLink(pty);
     m_host->onUpdate = [&] {
         m_link->ReceiveBuffer.clear();
         pty.write("PST:update\rI");
