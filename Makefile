@@ -1,10 +1,14 @@
-# make run   installs what is missing, builds, starts the console on the demo catalogue
-# make test  installs what is missing, builds, runs every test
-# make check the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
+# make run         installs what is missing, builds the console, the simulator and the demo
+#                  tables, starts the console on the demo catalogue
+# make test        installs what is missing, builds everything, runs every test
+# make check       the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
+# make package     the Debian package $(BUILD)/sarvelon_<version>_amd64.deb, checked by lintian
+#                  and appstreamcli
+# make screenshots the README's pictures in docs/images, taken under Xvfb
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test check bench fuzz clean
+.PHONY: all deps build run test check bench fuzz package screenshots clean
 
 all: build
 
@@ -17,8 +21,10 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what the demo runs: a newcomer waits for three targets, not for every test.
+run: deps $(BUILD)/CMakeCache.txt
 	@bash scripts/deps.sh --run
+	cmake --build $(BUILD) -j $(JOBS) --target sarvelon matrix-sim delivered-tables
 	bash scripts/run-demo.sh $(BUILD)/bin
 
 test: build
@@ -43,6 +49,18 @@ fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSARVELON_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_status_reply
 	@echo "run: build-fuzz/bin/fuzz_status_reply -max_total_time=300"
+
+package: build
+	@bash scripts/deps.sh --package
+	rm -f $(BUILD)/sarvelon_*.deb
+	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error $(BUILD)/sarvelon_*.deb
+	appstreamcli validate --no-net $(BUILD)/packaging/com.sarvelon.Console.metainfo.xml
+
+screenshots: deps $(BUILD)/CMakeCache.txt
+	@bash scripts/deps.sh --screenshots
+	cmake --build $(BUILD) -j $(JOBS) --target sarvelon-shots matrix-sim delivered-tables
+	bash scripts/screenshots.sh $(BUILD)/bin docs/images
 
 clean:
 	rm -rf $(BUILD) $(CHECK) build-fuzz

@@ -103,6 +103,7 @@ private slots:
     void desktopEntryIconsAndMetadata();
     void maintainerScriptsWriteTablesOnlyWhereAbsent();
     void installedConsoleStartsFromUsrBin();
+    void cmakeInstallUnderAPrefix();
     void lintianReportsNoErrors();
     void appstreamValidates();
 
@@ -337,6 +338,21 @@ void PackageTest::installedConsoleStartsFromUsrBin()
         const QString path = root + QStringLiteral("/var/opt/sarvelon/KorvathDB/") + table;
         QVERIFY2(ownership(path).endsWith(QStringLiteral(" 0660")), qPrintable(path + QLatin1Char(' ') + ownership(path)));
     }
+}
+
+void PackageTest::cmakeInstallUnderAPrefix()
+{
+    // Without the package: the same tree, and the tables written as the postinst writes them.
+    const QString root = m_work.filePath(QStringLiteral("cmake-install"));
+    const Run r = runTool(QStringLiteral(SARVELON_CMAKE), {QStringLiteral("--install"), QStringLiteral(SARVELON_BINARY_DIR),
+                                                           QStringLiteral("--prefix"), root}, 300000);
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QVERIFY(QFileInfo(root + QStringLiteral("/opt/sarvelon/sarvelon")).isExecutable());
+    QCOMPARE(linkText(root + QStringLiteral("/usr/bin/sarvelon")), QStringLiteral("/opt/sarvelon/sarvelon"));
+    QCOMPARE(linkText(root + QStringLiteral("/opt/sarvelon/KorvathDB")), QStringLiteral("/var/opt/sarvelon/KorvathDB"));
+    const QString owner = userName() + QLatin1Char(':') + groupName();
+    QCOMPARE(ownership(root + QStringLiteral("/var/opt/sarvelon/KorvathDB")), owner + QStringLiteral(" 2770"));
+    QCOMPARE(QDir(root + QStringLiteral("/var/opt/sarvelon/KorvathDB")).entryList(QDir::Files, QDir::Name), installedTables);
 }
 
 void PackageTest::lintianReportsNoErrors()
