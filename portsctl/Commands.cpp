@@ -104,7 +104,10 @@ int linkPort(const Places &places, const QString &port, const QString &device, Q
         err << "sarvelon-ports: \"" << port << "\" is not a port name (COM1 to COM99)\n";
         return 2;
     }
-    const QString given = QDir::cleanPath(QDir::current().absoluteFilePath(device));
+    // A bare name ("ttyUSB0") is a device's name under /dev.
+    QString given = QDir::cleanPath(QDir::current().absoluteFilePath(device));
+    if (!device.contains(QLatin1Char('/')) && !QFileInfo::exists(given))
+        given = QDir(places.devRoot).filePath(device);
     const QString canonical = resolveDevice(given);
     if (canonical.isEmpty()) {
         err << "sarvelon-ports: " << given << ": no such device (is it plugged in?). "

@@ -18,7 +18,8 @@ int main(int argc, char **argv)
     p.setApplicationDescription(QStringLiteral(
         "Lists the serial devices of this machine and links the console's ports to them.\n\n"
         "  sarvelon-ports [list]              devices, their stable names and the ports linked to them\n"
-        "  sarvelon-ports link COMn DEVICE    COMn opens DEVICE (stored by its stable name)\n"
+        "  sarvelon-ports link COMn DEVICE    COMn opens DEVICE (/dev/ttyUSB0, ttyUSB0, a by-id name),\n"
+        "                                     stored by its stable name\n"
         "  sarvelon-ports unlink COMn         COMn opens /dev/ttyS<n-1> again\n\n"
         "The links live in the ports/ folder beside the program. A device given by its kernel\n"
         "name (/dev/ttyUSB0) is linked by its /dev/serial/by-id/ name when it has one, so the\n"

@@ -216,6 +216,11 @@ void PackageTest::desktopEntryIconsAndMetadata()
                                 QStringLiteral("Type=Application")})
         QVERIFY2(desktop.split(QLatin1Char('\n')).contains(line), qPrintable(line));
     QVERIFY(desktop.contains(QRegularExpression(QStringLiteral("\\nCategories=[A-Za-z;]+\\n"))));
+    if (!QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty()) {
+        const Run r = runTool(QStringLiteral("desktop-file-validate"),
+                              {root.filePath(QStringLiteral("usr/share/applications/" SARVELON_APP_ID ".desktop"))});
+        QVERIFY2(r.code == 0 && r.out.isEmpty(), qPrintable(r.out + r.err));
+    }
 
     const QString svg = root.filePath(QStringLiteral("usr/share/icons/hicolor/scalable/apps/" SARVELON_APP_ID ".svg"));
     QVERIFY(contents(svg).contains("<svg"));

@@ -162,7 +162,8 @@ void PortsCliTest::linkByKernelNameKeepsTheAdapterAfterAReplug()
 void PortsCliTest::relinkAndUnlink()
 {
     QCOMPARE(run({QStringLiteral("link"), QStringLiteral("COM2"), m_byId}).code, 0);
-    Run r = run({QStringLiteral("link"), QStringLiteral("COM2"), dev(QStringLiteral("ttyACM0"))});
+    // A bare name is a device under the device folder.
+    Run r = run({QStringLiteral("link"), QStringLiteral("COM2"), QStringLiteral("ttyACM0")});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains(QStringLiteral("was ") + m_byId), qPrintable(r.out));
     QVERIFY2(r.out.contains(QStringLiteral("no stable name")), qPrintable(r.out));
