@@ -2,13 +2,16 @@
 #                  tables, starts the console on the demo catalogue
 # make test        installs what is missing, builds everything, runs every test
 # make check       the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
+# make fuzz        builds the libFuzzer targets (clang) in build-fuzz
+# make fuzz-run    runs each of them for FUZZ_SECONDS (60) and prints what it found
+# make reliability the reliability suite with its long cases, in the sanitizer build, and its figures
 # make package     the Debian package $(BUILD)/sarvelon_<version>_amd64.deb, checked by lintian
 #                  and appstreamcli
 # make screenshots the README's pictures in docs/images, taken under Xvfb
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test check bench fuzz package screenshots clean
+.PHONY: all deps build run test check reliability bench fuzz fuzz-run package screenshots clean
 
 all: build
 
@@ -41,14 +44,27 @@ check: deps
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The reliability suite with its long cases, in the sanitizer build of make check, and one
+# line of figures (scripts/reliability.sh).
+reliability: deps
+	cmake -S . -B $(CHECK) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVELON_SANITIZE=ON
+	cmake --build $(CHECK) -j $(JOBS) --target reliability-tests
+	bash scripts/reliability.sh $(CHECK)
+
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/sarvelon-bench
 
+# Every parser of outside input as a libFuzzer target, with AddressSanitizer and
+# UndefinedBehaviorSanitizer; seed corpora and dictionaries in tests/fuzz.
+FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 60
 fuzz:
 	@bash scripts/deps.sh --fuzz
-	cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSARVELON_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_status_reply
-	@echo "run: build-fuzz/bin/fuzz_status_reply -max_total_time=300"
+	cmake -S . -B $(FUZZ) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSARVELON_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
+
+fuzz-run: fuzz
+	bash scripts/fuzz-run.sh $(FUZZ)/bin $(FUZZ_SECONDS)
 
 package: build
 	@bash scripts/deps.sh --package
@@ -63,4 +79,4 @@ screenshots: deps $(BUILD)/CMakeCache.txt
 	bash scripts/screenshots.sh $(BUILD)/bin docs/images
 
 clean:
-	rm -rf $(BUILD) $(CHECK) build-fuzz
+	rm -rf $(BUILD) $(CHECK) $(FUZZ)

@@ -5,12 +5,12 @@
 
 #include "catalogue/Marixedit.h"
 
-#include "catalogue/IntegerText.h"
 #include "catalogue/MatrixRows.h"
 #include "core/CrosspointTable.h"
 #include "link/DeviceLink.h"
 #include "store/TableBatch.h"
 #include "store/TableScope.h"
+#include "ui/NumberText.h"
 #include "ui/Messages.h"
 #include "ui/Text.h"
 
@@ -50,8 +50,8 @@ bool TForm3::validate()
         Messages::error(uiText("矩阵信息输入不完整!"), this);
         return false;
     }
-    if (catalogue::textToInteger(Edit2->text()) > core::MaxChannels
-        || catalogue::textToInteger(Edit3->text()) > core::MaxChannels) {
+    if (ui::textToInteger(Edit2->text()) > core::MaxChannels
+        || ui::textToInteger(Edit3->text()) > core::MaxChannels) {
         Messages::error(uiText("矩阵最大支持72×72"), this);
         return false;
     }
@@ -64,8 +64,8 @@ store::MatrixRecord TForm3::settingsFromFields() const
     store::MatrixRecord s;
     s.Type = ComboBox1->currentText();
     s.Name = Edit1->text();
-    s.InNum = catalogue::textToInteger(Edit2->text());
-    s.OutNum = catalogue::textToInteger(Edit3->text());
+    s.InNum = ui::textToInteger(Edit2->text());
+    s.OutNum = ui::textToInteger(Edit3->text());
     s.Audio = CheckBox1->isChecked();
     if (RadioButton1->isChecked()) {
         s.ComType = QString::fromUtf8(link::DeviceLink::Serial);
@@ -73,7 +73,7 @@ store::MatrixRecord TForm3::settingsFromFields() const
     } else if (RadioButton2->isChecked()) {
         s.ComType = QString::fromUtf8(link::DeviceLink::Network);
         s.IP = Edit4->text();
-        s.Port = catalogue::textToInteger(Edit6->text());
+        s.Port = ui::textToInteger(Edit6->text());
         s.PortEmpty = false;
         s.Mask = Edit5->text();
     } else {
@@ -88,6 +88,9 @@ void TForm3::BitBtn1Click()
         return;
     const store::MatrixRecord settings = settingsFromFields();
 
+    // Showing the window may have failed to open the catalogue (missing, damaged, held by
+    // another program): it is tried again, so that a refusal names its own reason.
+    Table1.open();
     store::TableBatch matrices(Table1);
     BatchedTable channels(Table2);
     BatchedTable presets(Table3);

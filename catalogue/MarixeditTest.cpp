@@ -3,7 +3,6 @@
 
 #include "catalogue/Marixedit.h"
 
-#include "catalogue/IntegerText.h"
 #include "console/Main.h"
 #include "core/Commands.h"
 #include "core/PlatformError.h"
@@ -12,6 +11,7 @@
 #include "link/SerialOpen.h"
 #include "link/Wait.h"
 #include "store/GbkText.h"
+#include "ui/NumberText.h"
 #include "ui/Messages.h"
 #include "ui/Text.h"
 
@@ -37,6 +37,9 @@ void TForm3::Button1Click()
     Memo2->clear();
     if (selectedRow() < 0)
         return;
+    // The trail names the matrix being tested, as the field reads.
+    MSComm1->setTrailLabel(Edit1->text());
+    ClientSocket1->setTrailLabel(Edit1->text());
     if (RadioButton1->isChecked())
         serialTest();
     else if (RadioButton2->isChecked())
@@ -73,7 +76,7 @@ void TForm3::serialTest()
 
 void TForm3::networkTest()
 {
-    const int port = catalogue::textToInteger(Edit6->text()); // before any connection attempt
+    const int port = ui::textToInteger(Edit6->text()); // before any connection attempt
     ClientSocket1->setAddress(Edit4->text());
     ClientSocket1->setPort(port);
     ClientSocket1->setActive(true);

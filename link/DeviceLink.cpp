@@ -3,6 +3,7 @@
 #include "core/PlatformError.h"
 #include "link/ClientSocket.h"
 #include "link/MSComm.h"
+#include "link/ReceiveAppend.h"
 #include "link/SerialOpen.h"
 #include "link/Wait.h"
 
@@ -20,10 +21,6 @@ namespace {
 
 QString linkOkText() { return QStringLiteral("矩阵连接正常!"); }
 QString linkFailedText() { return QStringLiteral("矩阵连接失败!"); }
-
-// An "update" may straddle two reads: this many characters before the new text are
-// searched again.
-constexpr qsizetype UpdateOverlap = 5;
 
 } // namespace
 
@@ -275,20 +272,11 @@ void DeviceLink::ClientSocket1Read()
 
 void DeviceLink::received(const QByteArray &bytes)
 {
-    // Only the new text (and the few characters before it that an "update" may straddle)
-    // is searched: a device that chatters without end must not cost more with every read.
-    qsizetype from = qMax<qsizetype>(0, ReceiveBuffer.size() - UpdateOverlap);
-    ReceiveBuffer.append(bytes);
-    // A reply is a few hundred bytes; a buffer past this holds line noise, of which only
-    // the newest part can matter to a wait.
-    if (ReceiveBuffer.size() > MaxReceiveBuffer) {
-        const qsizetype drop = ReceiveBuffer.size() - KeptReceiveBuffer;
-        ReceiveBuffer.remove(0, drop);
-        from = qMax<qsizetype>(0, from - drop);
-    }
+    // A reply is a few hundred bytes; a buffer past MaxReceiveBuffer holds line noise, of
+    // which only the newest part can matter to a wait.
+    const bool update = appendReceived(ReceiveBuffer, bytes, MaxReceiveBuffer, KeptReceiveBuffer);
     wakeWaits();
-    const QByteArrayView fresh = QByteArrayView(ReceiveBuffer).sliced(from);
-    if (core::containsUpdate(std::string(fresh.data(), size_t(fresh.size()))))
+    if (update)
         updateCheck();
 }
 

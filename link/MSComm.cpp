@@ -29,6 +29,17 @@ struct ParsedSettings
                           .toStdString());
 }
 
+// Decimal digits only: QString::toInt() alone stops at a NUL and reads "1\0junk" as 1.
+bool isDecimal(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 ParsedSettings parseSettings(const QString &settings)
 {
     const QStringList fields = settings.trimmed().split(QLatin1Char(','));
@@ -38,7 +49,7 @@ ParsedSettings parseSettings(const QString &settings)
     bool ok = false;
     const QString baud = fields[0].trimmed();
     p.baud = baud.toInt(&ok);
-    if (!ok || p.baud <= 0 || baud.startsWith(QLatin1Char('+')))
+    if (!ok || p.baud <= 0 || !isDecimal(baud))
         badSettings(settings, "baud rate is not a positive number");
 
     const QString parity = fields[1].trimmed().toUpper();

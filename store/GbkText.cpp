@@ -135,8 +135,14 @@ QByteArray toGbkIconv(const QString &text) { return encodeAll(text, false); }
 QString fromGbk(const QByteArray &bytes)
 {
     QStringDecoder gbk("GBK");
-    if (gbk.isValid())
-        return gbk.decode(bytes);
+    if (gbk.isValid()) {
+        // A lead byte at the very end would be held back for a second byte that never
+        // comes, and lost: a NUL after the text (never a second byte) makes it show as the
+        // replacement like any other byte that cannot be decoded.
+        QString text = gbk.decode(bytes + QByteArray(1, '\0'));
+        text.chop(1);
+        return text;
+    }
     iconv_t cd = iconv_open("UTF-8", "CP936");
     if (cd == iconv_t(-1))
         return QString::fromLatin1(bytes);

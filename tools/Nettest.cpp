@@ -1,12 +1,12 @@
 #include "tools/Nettest.h"
 
-#include "core/PlatformError.h"
 #include "link/ClientSocket.h"
 #include "link/DeviceLink.h"
 #include "link/Wait.h"
 #include "store/GbkText.h"
 #include "tools/PanelBar.h"
 #include "tools/ReceiveArea.h"
+#include "ui/NumberText.h"
 #include "ui/FormLook.h"
 #include "ui/Handler.h"
 #include "ui/Messages.h"
@@ -21,25 +21,6 @@
 
 using ui::uiText;
 
-namespace {
-
-// The port field as a TCP port: a whole number from 1 to 65535, or an error that says so.
-int portNumber(const QString &text)
-{
-    bool ok = false;
-    const int port = text.trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw PlatformError(QStringLiteral("'%1' is not a valid port number: a port is a whole number from 1 to 65535")
-                                .arg(text)
-                                .toStdString());
-    if (port < 1 || port > 65535)
-        throw PlatformError(QStringLiteral("Port %1 is out of range: a port is a whole number from 1 to 65535")
-                                .arg(port)
-                                .toStdString());
-    return port;
-}
-
-} // namespace
 
 TForm5::TForm5(link::DeviceLink *mainLink, QWidget *parent)
     : QDialog(parent, ui::dialogFlags()), m_mainLink(mainLink)
@@ -148,7 +129,7 @@ void TForm5::Button2Click()
 {
     // Refused while connected when either differs from the connection's.
     ClientSocket1->setAddress(Edit2->text());
-    ClientSocket1->setPort(portNumber(Edit3->text()));
+    ClientSocket1->setPort(ui::textToPortNumber(Edit3->text()));
     ClientSocket1->Open(); // nothing happens when connected
     link::pumpEvents(m_mainLink->CommTimeout());
     ClientSocket1->SendText(store::toGbk(Edit1->text())); // nothing when not connected or empty

@@ -65,6 +65,8 @@ void TestMSComm::settings_data()
     QTest::newRow("data bits 4") << "9600,N,4,1" << false << 0 << 'N' << 0 << 0;
     QTest::newRow("stop bits 3") << "9600,N,8,3" << false << 0 << 'N' << 0 << 0;
     QTest::newRow("stop bits empty") << "9600,N,8," << false << 0 << 'N' << 0 << 0;
+    // Text past a NUL is part of the field, not its end.
+    QTest::newRow("baud then NUL") << QString::fromUtf8("1\0\0,M,7,2", 9) << false << 0 << 'N' << 0 << 0;
 }
 
 void TestMSComm::settings()

@@ -16,6 +16,8 @@ private slots:
     void cuts_data();
     void cuts();
     void iconvAgreesWithQt();
+    void decodes_data();
+    void decodes();
 };
 
 static QString u(const char *utf8) { return QString::fromUtf8(utf8); }
@@ -77,6 +79,25 @@ void TestGbkText::iconvAgreesWithQt()
                                  u("预置场景：会议"), u("啊齄丂")};
     for (const QString &s : samples)
         QCOMPARE(store::detail::toGbkIconv(s), toGbk(s));
+}
+
+void TestGbkText::decodes_data()
+{
+    QTest::addColumn<QByteArray>("gbk");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("chinese") << QByteArray::fromHex("cdf8bfda") << u("网口");
+    QTest::newRow("ascii") << QByteArray("VCA-16") << u("VCA-16");
+    // A byte that begins a double-byte character but has nothing after it cannot be
+    // decoded: it shows, rather than vanishing.
+    QTest::newRow("lead byte at the end") << QByteArray("ab\xcd") << u("ab\xEF\xBF\xBD");
+    QTest::newRow("lead byte before a line end") << QByteArray("\x88\n\x88") << u("\xEF\xBF\xBD\n\xEF\xBF\xBD");
+}
+
+void TestGbkText::decodes()
+{
+    QFETCH(QByteArray, gbk);
+    QFETCH(QString, text);
+    QCOMPARE(store::fromGbk(gbk), text);
 }
 
 QTEST_APPLESS_MAIN(TestGbkText)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace reliability {
+
+// The matrix editor over the program folder, offscreen, adding, changing and deleting matrices
+// without end through its own buttons, as chosen by the seed. Says "ready" once shown, then for
+// each operation
+//   "begin add <name> <in> <out>" | "begin modify <old> <new> <in> <out>" | "begin delete <name>"
+// before the click and "done" (or "refused <message>") once the click returned. New
+// identifiers are "矩阵<n>" with n counting from firstId.
+int runEditorWriter(const QString &appDirectory, quint32 seed, int firstId);
+
+} // namespace reliability
