@@ -1,13 +1,17 @@
-# make run   installs what is missing, builds, starts the console on the demo catalogue
-# make test  installs what is missing, builds, runs every test
-# make check the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
-# make fuzz  builds the libFuzzer targets (clang) in build-fuzz
-# make fuzz-run  runs each of them for FUZZ_SECONDS (60) and prints what it found
-# make reliability  the reliability suite with its long cases, in the sanitizer build, and its figures
+# make run         installs what is missing, builds the console, the simulator and the demo
+#                  tables, starts the console on the demo catalogue
+# make test        installs what is missing, builds everything, runs every test
+# make check       the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
+# make fuzz        builds the libFuzzer targets (clang) in build-fuzz
+# make fuzz-run    runs each of them for FUZZ_SECONDS (60) and prints what it found
+# make reliability the reliability suite with its long cases, in the sanitizer build, and its figures
+# make package     the Debian package $(BUILD)/sarvelon_<version>_amd64.deb, checked by lintian
+#                  and appstreamcli
+# make screenshots the README's pictures in docs/images, taken under Xvfb
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test check reliability bench fuzz fuzz-run clean
+.PHONY: all deps build run test check reliability bench fuzz fuzz-run package screenshots clean
 
 all: build
 
@@ -20,8 +24,10 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what the demo runs: a newcomer waits for three targets, not for every test.
+run: deps $(BUILD)/CMakeCache.txt
 	@bash scripts/deps.sh --run
+	cmake --build $(BUILD) -j $(JOBS) --target sarvelon matrix-sim delivered-tables
 	bash scripts/run-demo.sh $(BUILD)/bin
 
 test: build
@@ -59,6 +65,18 @@ fuzz:
 
 fuzz-run: fuzz
 	bash scripts/fuzz-run.sh $(FUZZ)/bin $(FUZZ_SECONDS)
+
+package: build
+	@bash scripts/deps.sh --package
+	rm -f $(BUILD)/sarvelon_*.deb
+	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error $(BUILD)/sarvelon_*.deb
+	appstreamcli validate --no-net $(BUILD)/packaging/com.sarvelon.Console.metainfo.xml
+
+screenshots: deps $(BUILD)/CMakeCache.txt
+	@bash scripts/deps.sh --screenshots
+	cmake --build $(BUILD) -j $(JOBS) --target sarvelon-shots matrix-sim delivered-tables
+	bash scripts/screenshots.sh $(BUILD)/bin docs/images
 
 clean:
 	rm -rf $(BUILD) $(CHECK) $(FUZZ)

@@ -1,14 +1,16 @@
 #include "app/Startup.h"
-#include "link/Trail.h"
 #include "ui/Application.h"
 
 #include <QFont>
+#include <QIcon>
 
 int main(int argc, char **argv)
 {
-    qSetMessagePattern(QString::fromLatin1(link::trail::MessagePattern));
     SarvelonApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // The desktop matches the windows to their entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.sarvelon.Console"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/sarvelon.svg")));
     QFont font = app.font();
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), font.family()});
     app.setFont(font);

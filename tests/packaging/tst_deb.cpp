@@ -1,0 +1,383 @@
+// The Debian package of this build, as a machine would receive it: built with CPack, unpacked
+// with dpkg-deb into scratch trees, its maintainer scripts run against those trees (never
+// against this machine's /etc, /var or /opt), and the installed console started through
+// /usr/bin in a mount namespace of its own where the scratch tree stands at /opt, /var/opt,
+// /etc/opt and /usr/bin.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run runTool(const QString &program, const QStringList &args, int timeoutMs = 120000,
+            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    Run r;
+    if (!process.waitForStarted(10000))
+        return r;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    r.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.out = QString::fromUtf8(process.readAllStandardOutput());
+    r.err = QString::fromUtf8(process.readAllStandardError());
+    return r;
+}
+
+QString linkText(const QString &path)
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return n > 0 ? QString::fromLocal8Bit(buffer, int(n)) : QString();
+}
+
+// Owner, group and mode bits (setgid included) of a path, as "root:sarvelon 2770".
+QString ownership(const QString &path)
+{
+    struct stat st{};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    const passwd *pw = ::getpwuid(st.st_uid);
+    const QString user = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(st.st_uid);
+    const group *gr = ::getgrgid(st.st_gid);
+    const QString grp = gr ? QString::fromLocal8Bit(gr->gr_name) : QString::number(st.st_gid);
+    return QStringLiteral("%1:%2 %3").arg(user, grp).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
+QString userName()
+{
+    const passwd *pw = ::getpwuid(::geteuid());
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(::geteuid());
+}
+
+QString groupName()
+{
+    const group *gr = ::getgrgid(::getegid());
+    return gr ? QString::fromLocal8Bit(gr->gr_name) : QString::number(::getegid());
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The delivered tables and the configuration table, which the postinst makes too so that it
+// belongs to the group like the others.
+const QStringList installedTables{QStringLiteral("ChannelDescDB.DB"), QStringLiteral("Config.DB"), QStringLiteral("MatrixDB.DB"),
+                                  QStringLiteral("RoleDB.db"), QStringLiteral("ScreenDescDB.DB")};
+
+} // namespace
+
+class PackageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void controlFields();
+    void programFolderAndLinks();
+    void desktopEntryIconsAndMetadata();
+    void maintainerScriptsWriteTablesOnlyWhereAbsent();
+    void installedConsoleStartsFromUsrBin();
+    void cmakeInstallUnderAPrefix();
+    void lintianReportsNoErrors();
+    void appstreamValidates();
+
+private:
+    // The package unpacked into a fresh scratch root; with configure, its postinst run there.
+    QString unpack(const QString &name, bool configure);
+    Run maintainerScript(const QString &root, const QString &script, const QString &argument);
+
+    QTemporaryDir m_work;
+    QString m_deb;
+    QString m_control; // the package's control files
+    QString m_root;    // an unpacked tree, not configured
+};
+
+void PackageTest::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    for (const char *tool : {"dpkg-deb", "dpkg-shlibdeps"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            QSKIP("dpkg-dev is not installed");
+    const QString out = m_work.filePath(QStringLiteral("package"));
+    const Run cpack = runTool(QStringLiteral(SARVELON_CPACK),
+                              {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                               QStringLiteral(SARVELON_BINARY_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out},
+                              600000);
+    QVERIFY2(cpack.code == 0, qPrintable(cpack.out + cpack.err));
+    const QStringList debs = QDir(out).entryList({QStringLiteral("*.deb")}, QDir::Files);
+    QCOMPARE(debs.size(), 1);
+    m_deb = QDir(out).filePath(debs.first());
+    QVERIFY2(debs.first().startsWith(QStringLiteral("sarvelon_" SARVELON_VERSION "_")), qPrintable(debs.first()));
+
+    m_control = m_work.filePath(QStringLiteral("control"));
+    const Run control = runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-e"), m_deb, m_control});
+    QVERIFY2(control.code == 0, qPrintable(control.err));
+    m_root = unpack(QStringLiteral("tree"), false);
+}
+
+QString PackageTest::unpack(const QString &name, bool configure)
+{
+    const QString root = m_work.filePath(name);
+    const Run x = runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), m_deb, root});
+    if (x.code != 0) {
+        qWarning("dpkg-deb -x: %s", qPrintable(x.err));
+        return QString();
+    }
+    if (configure) {
+        const Run r = maintainerScript(root, QStringLiteral("postinst"), QStringLiteral("configure"));
+        if (r.code != 0) {
+            qWarning("postinst: %s", qPrintable(r.out + r.err));
+            return QString();
+        }
+    }
+    return root;
+}
+
+Run PackageTest::maintainerScript(const QString &root, const QString &script, const QString &argument)
+{
+    // The scratch root stands in for /, the running user and group for root and sarvelon.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SARVELON_ROOT"), root);
+    env.insert(QStringLiteral("SARVELON_OWNER"), userName());
+    env.insert(QStringLiteral("SARVELON_GROUP"), groupName());
+    return runTool(QDir(m_control).filePath(script), {argument}, 120000, env);
+}
+
+void PackageTest::controlFields()
+{
+    const Run r = runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Package"),
+                                                       QStringLiteral("Version"), QStringLiteral("Depends")});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.contains(QStringLiteral("Package: sarvelon\n")), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("Version: " SARVELON_VERSION "\n")), qPrintable(r.out));
+    // Found from the shared libraries, and named beyond them.
+    for (const char *dependency : {"libqt6widgets6", "libqt6serialport6", "libsqlite3-0", "libc6",
+                                   "fonts-noto-cjk", "libqt6svg6", "adduser"})
+        QVERIFY2(r.out.contains(QRegularExpression(QStringLiteral("[ ,]%1( |,|\\n|$)").arg(QLatin1String(dependency)))),
+                 qPrintable(dependency + QStringLiteral(" missing in ") + r.out));
+    for (const char *script : {"postinst", "postrm"})
+        QVERIFY(QFileInfo(QDir(m_control).filePath(QLatin1String(script))).isExecutable());
+}
+
+void PackageTest::programFolderAndLinks()
+{
+    const QDir root(m_root);
+    for (const char *program : {"sarvelon", "matrix-sim", "sarvelon-ports", "sarvelon-mkdb"}) {
+        const QFileInfo info(root.filePath(QStringLiteral("opt/sarvelon/") + QLatin1String(program)));
+        QVERIFY2(info.isFile() && !info.isSymLink() && info.isExecutable(), program);
+    }
+    QCOMPARE(linkText(root.filePath(QStringLiteral("opt/sarvelon/KorvathDB"))), QStringLiteral("/var/opt/sarvelon/KorvathDB"));
+    QCOMPARE(linkText(root.filePath(QStringLiteral("opt/sarvelon/ports"))), QStringLiteral("/etc/opt/sarvelon/ports"));
+    for (const char *program : {"sarvelon", "matrix-sim", "sarvelon-ports"})
+        QCOMPARE(linkText(root.filePath(QStringLiteral("usr/bin/") + QLatin1String(program))),
+                 QStringLiteral("/opt/sarvelon/") + QLatin1String(program));
+    // The tables and the port links are this machine's: written by the postinst, never
+    // shipped, so no upgrade replaces them.
+    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("var"))));
+    QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("etc"))));
+    for (const char *doc : {"usr/share/doc/sarvelon/copyright", "usr/share/doc/sarvelon/changelog.gz",
+                            "usr/share/man/man1/sarvelon.1.gz", "usr/share/man/man1/matrix-sim.1.gz",
+                            "usr/share/man/man1/sarvelon-ports.1.gz"})
+        QVERIFY2(QFileInfo(root.filePath(QLatin1String(doc))).size() > 0, doc);
+}
+
+void PackageTest::desktopEntryIconsAndMetadata()
+{
+    const QDir root(m_root);
+    const QString desktop = QString::fromUtf8(contents(root.filePath(QStringLiteral("usr/share/applications/" SARVELON_APP_ID ".desktop"))));
+    for (const QString &line : {QStringLiteral("Name=Sarvelon矩阵管理系统"), QStringLiteral("Name[zh_CN]=Sarvelon矩阵管理系统"),
+                                QStringLiteral("Exec=sarvelon"), QStringLiteral("Icon=" SARVELON_APP_ID),
+                                QStringLiteral("Type=Application")})
+        QVERIFY2(desktop.split(QLatin1Char('\n')).contains(line), qPrintable(line));
+    QVERIFY(desktop.contains(QRegularExpression(QStringLiteral("\\nCategories=[A-Za-z;]+\\n"))));
+    if (!QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty()) {
+        const Run r = runTool(QStringLiteral("desktop-file-validate"),
+                              {root.filePath(QStringLiteral("usr/share/applications/" SARVELON_APP_ID ".desktop"))});
+        QVERIFY2(r.code == 0 && r.out.isEmpty(), qPrintable(r.out + r.err));
+    }
+
+    const QString svg = root.filePath(QStringLiteral("usr/share/icons/hicolor/scalable/apps/" SARVELON_APP_ID ".svg"));
+    QVERIFY(contents(svg).contains("<svg"));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QImage png(root.filePath(QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/" SARVELON_APP_ID ".png").arg(size)));
+        QCOMPARE(png.size(), QSize(size, size));
+    }
+    const QString metainfo = QString::fromUtf8(contents(root.filePath(QStringLiteral("usr/share/metainfo/" SARVELON_APP_ID ".metainfo.xml"))));
+    QVERIFY(metainfo.contains(QStringLiteral("<id>" SARVELON_APP_ID "</id>")));
+    QVERIFY(metainfo.contains(QStringLiteral("<launchable type=\"desktop-id\">" SARVELON_APP_ID ".desktop</launchable>")));
+    QVERIFY(metainfo.contains(QStringLiteral("<release version=\"" SARVELON_VERSION "\"")));
+}
+
+void PackageTest::maintainerScriptsWriteTablesOnlyWhereAbsent()
+{
+    const QString root = unpack(QStringLiteral("scripts"), true);
+    QVERIFY(!root.isEmpty());
+    const QString tables = root + QStringLiteral("/var/opt/sarvelon/KorvathDB");
+    const QString owner = userName() + QLatin1Char(':') + groupName();
+    // Only the group reaches the tables (plain-text passwords); every member writes them.
+    QCOMPARE(ownership(tables), owner + QStringLiteral(" 2770"));
+    for (const QString &table : installedTables)
+        QCOMPARE(ownership(tables + QLatin1Char('/') + table), owner + QStringLiteral(" 0660"));
+    QCOMPARE(ownership(root + QStringLiteral("/etc/opt/sarvelon/ports")), owner + QStringLiteral(" 0775"));
+    QVERIFY(contents(tables + QStringLiteral("/RoleDB.db")).startsWith("SQLite format 3"));
+    // Nothing else is left in the folder (no work folder).
+    QCOMPARE(QDir(tables).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+             installedTables);
+
+    // An upgrade keeps the users and the catalogue as they are and writes back only a
+    // table that went missing.
+    QFile users(tables + QStringLiteral("/RoleDB.db"));
+    QVERIFY(users.open(QIODevice::Append));
+    users.write("a user's own change");
+    users.close();
+    const QByteArray changedUsers = contents(tables + QStringLiteral("/RoleDB.db"));
+    const QByteArray catalogue = contents(tables + QStringLiteral("/MatrixDB.DB"));
+    const QByteArray config = contents(tables + QStringLiteral("/Config.DB"));
+    QVERIFY(QFile::remove(tables + QStringLiteral("/ScreenDescDB.DB")));
+    Run r = maintainerScript(root, QStringLiteral("postinst"), QStringLiteral("configure"));
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QCOMPARE(contents(tables + QStringLiteral("/RoleDB.db")), changedUsers);
+    QCOMPARE(contents(tables + QStringLiteral("/MatrixDB.DB")), catalogue);
+    QCOMPARE(contents(tables + QStringLiteral("/Config.DB")), config);
+    QCOMPARE(ownership(tables + QStringLiteral("/ScreenDescDB.DB")), owner + QStringLiteral(" 0660"));
+
+    // Removing keeps the tables and the port links; purging removes them.
+    QVERIFY(QFile::link(QStringLiteral("/dev/ttyUSB0"), root + QStringLiteral("/etc/opt/sarvelon/ports/COM1")));
+    r = maintainerScript(root, QStringLiteral("postrm"), QStringLiteral("remove"));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(contents(tables + QStringLiteral("/RoleDB.db")), changedUsers);
+    QVERIFY(QFileInfo(root + QStringLiteral("/etc/opt/sarvelon/ports/COM1")).isSymLink());
+    r = maintainerScript(root, QStringLiteral("postrm"), QStringLiteral("purge"));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/var/opt/sarvelon")));
+    QVERIFY(!QFileInfo::exists(root + QStringLiteral("/etc/opt/sarvelon")));
+    QVERIFY(QFileInfo(root + QStringLiteral("/opt/sarvelon/sarvelon")).isFile());
+}
+
+void PackageTest::installedConsoleStartsFromUsrBin()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+        QSKIP("unshare (util-linux) is not installed");
+    const QString root = unpack(QStringLiteral("started"), true);
+    QVERIFY(!root.isEmpty());
+
+    // The serial demo matrix, the first tab, answers on the pty that its COM1 link reaches:
+    // the installed simulator, linked where the installed console looks.
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::MergedChannels);
+    sim.start(root + QStringLiteral("/opt/sarvelon/matrix-sim"),
+              {QStringLiteral("--inputs"), QStringLiteral("8"), QStringLiteral("--outputs"), QStringLiteral("8"),
+               QStringLiteral("--pty-link"), root + QStringLiteral("/etc/opt/sarvelon/ports/COM1")});
+    QVERIFY(sim.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(root + QStringLiteral("/etc/opt/sarvelon/ports/COM1")).isSymLink(), 10000);
+
+    const QString home = m_work.filePath(QStringLiteral("home"));
+    const QString report = m_work.filePath(QStringLiteral("probe-report.txt"));
+    QVERIFY(QDir().mkpath(home));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(SARVELON_PROBE));
+    env.insert(QStringLiteral("SARVELON_PROBE_REPORT"), report);
+    // A sanitized build's runtime comes after the preloaded probe.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+
+    // The scratch tree at /opt, /var/opt, /etc/opt and /usr/bin, for this process only.
+    QStringList args{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
+    if (::geteuid() != 0)
+        args << QStringLiteral("--user") << QStringLiteral("--map-root-user");
+    args << QStringLiteral("--") << QStringLiteral("sh") << QStringLiteral("-c")
+         << QStringLiteral("for d in opt var/opt etc/opt usr/bin; do mount --bind \"$0/$d\" \"/$d\" || exit 99; done; "
+                           "exec /usr/bin/sarvelon")
+         << root;
+    const Run r = runTool(QStringLiteral("unshare"), args, 120000, env);
+    sim.terminate();
+    sim.waitForFinished(5000);
+    if (r.code == 99 || r.err.contains(QStringLiteral("unshare failed")))
+        QSKIP(qPrintable(QStringLiteral("no private mount namespace here: ") + r.err));
+    const QStringList lines = QString::fromUtf8(contents(report)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString all = lines.join(QLatin1Char('\n')) + QStringLiteral("\n--- stderr:\n") + r.err;
+    QVERIFY2(r.code == 0, qPrintable(all));
+
+    // Started through the link in /usr/bin, the console takes /opt/sarvelon as its folder.
+    QVERIFY2(lines.contains(QStringLiteral("folder /opt/sarvelon")), qPrintable(all));
+    QVERIFY2(lines.contains(QStringLiteral("desktop " SARVELON_APP_ID)), qPrintable(all));
+    QVERIFY2(lines.contains(QStringLiteral("icon 64x64")), qPrintable(all));
+    // Only the login window is on screen; a login against the installed tables shows the
+    // main window with the delivered catalogue's tabs.
+    QVERIFY2(lines.filter(QStringLiteral("before visible ")) == QStringList{QStringLiteral("before visible TForm6 登录")},
+             qPrintable(all));
+    QVERIFY2(lines.contains(QStringLiteral("after visible TForm1 Sarvelon矩阵管理系统")), qPrintable(all));
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^tab "))),
+             (QStringList{QStringLiteral("tab 串口演示矩阵"), QStringLiteral("tab 离线演示矩阵"), QStringLiteral("tab 网口演示矩阵")}));
+    // The tables stay the group's, the configuration table included.
+    for (const QString &table : installedTables) {
+        const QString path = root + QStringLiteral("/var/opt/sarvelon/KorvathDB/") + table;
+        QVERIFY2(ownership(path).endsWith(QStringLiteral(" 0660")), qPrintable(path + QLatin1Char(' ') + ownership(path)));
+    }
+}
+
+void PackageTest::cmakeInstallUnderAPrefix()
+{
+    // Without the package: the same tree, and the tables written as the postinst writes them.
+    const QString root = m_work.filePath(QStringLiteral("cmake-install"));
+    const Run r = runTool(QStringLiteral(SARVELON_CMAKE), {QStringLiteral("--install"), QStringLiteral(SARVELON_BINARY_DIR),
+                                                           QStringLiteral("--prefix"), root}, 300000);
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    QVERIFY(QFileInfo(root + QStringLiteral("/opt/sarvelon/sarvelon")).isExecutable());
+    QCOMPARE(linkText(root + QStringLiteral("/usr/bin/sarvelon")), QStringLiteral("/opt/sarvelon/sarvelon"));
+    QCOMPARE(linkText(root + QStringLiteral("/opt/sarvelon/KorvathDB")), QStringLiteral("/var/opt/sarvelon/KorvathDB"));
+    const QString owner = userName() + QLatin1Char(':') + groupName();
+    QCOMPARE(ownership(root + QStringLiteral("/var/opt/sarvelon/KorvathDB")), owner + QStringLiteral(" 2770"));
+    QCOMPARE(QDir(root + QStringLiteral("/var/opt/sarvelon/KorvathDB")).entryList(QDir::Files, QDir::Name), installedTables);
+}
+
+void PackageTest::lintianReportsNoErrors()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty())
+        QSKIP("lintian is not installed (make package installs it)");
+    const Run r = runTool(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error"), m_deb}, 600000);
+    const QStringList errors = r.out.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^E: ")));
+    QVERIFY2(r.code == 0 && errors.isEmpty(), qPrintable(r.out + r.err));
+}
+
+void PackageTest::appstreamValidates()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("appstreamcli")).isEmpty())
+        QSKIP("appstreamcli is not installed (make package installs it)");
+    const Run r = runTool(QStringLiteral("appstreamcli"),
+                          {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                           m_root + QStringLiteral("/usr/share/metainfo/" SARVELON_APP_ID ".metainfo.xml")});
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+}
+
+QTEST_GUILESS_MAIN(PackageTest)
+#include "tst_deb.moc"
