@@ -1,5 +1,7 @@
 #include "store/TableSchema.h"
 
+#include "store/TableSql.h"
+
 #include <QFileInfo>
 
 namespace store {
@@ -51,13 +53,6 @@ QVector<TableSchema> makeSchemas()
     };
 }
 
-QString quoted(const QString &identifier)
-{
-    QString q = identifier;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 } // namespace
 
 int TableSchema::indexOf(const QString &fieldName) const
@@ -94,16 +89,16 @@ QString createTableSql(const TableSchema &schema)
     // backs up the key check the handle makes itself (which also allows one empty key only).
     QStringList columns;
     for (const FieldDef &f : schema.fields) {
-        QString col = quoted(f.name) + (f.type == FieldType::Text ? QStringLiteral(" TEXT") : QStringLiteral(" INTEGER"));
+        QString col = detail::quoted(f.name) + (f.type == FieldType::Text ? QStringLiteral(" TEXT") : QStringLiteral(" INTEGER"));
         if (f.required)
             col += QStringLiteral(" NOT NULL");
         columns << col;
     }
-    QString sql = QStringLiteral("CREATE TABLE %1 (%2);").arg(quoted(schema.sqlName), columns.join(QStringLiteral(", ")));
+    QString sql = QStringLiteral("CREATE TABLE %1 (%2);").arg(detail::quoted(schema.sqlName), columns.join(QStringLiteral(", ")));
     if (schema.keyed())
         sql += QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3);")
-                   .arg(quoted(schema.sqlName + QStringLiteral("_key")), quoted(schema.sqlName),
-                        quoted(schema.fields.at(schema.keyField).name));
+                   .arg(detail::quoted(schema.sqlName + QStringLiteral("_key")), detail::quoted(schema.sqlName),
+                        detail::quoted(schema.fields.at(schema.keyField).name));
     return sql;
 }
 

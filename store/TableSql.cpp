@@ -1,0 +1,44 @@
+#include "store/TableSql.h"
+
+#include "store/TableInternal.h"
+
+namespace store::detail {
+
+QString quoted(const QString &identifier)
+{
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString failureReason(sqlite3 *db, const QString &message)
+{
+    switch (sqlite3_errcode(db) & 0xff) {
+    case SQLITE_BUSY:
+        return QStringLiteral("the table is locked by another program");
+    case SQLITE_READONLY:
+        return QStringLiteral("the table is read-only");
+    default:
+        return QStringLiteral("database error: %1").arg(message);
+    }
+}
+
+[[noreturn]] void raise(const QString &table, const QString &field, const QString &reason)
+{
+    QString where = QStringLiteral("Table \"%1\"").arg(table);
+    if (!field.isEmpty())
+        where += QStringLiteral(", field \"%1\"").arg(field);
+    throw TableError(where + QStringLiteral(": ") + reason);
+}
+
+void exec(sqlite3 *db, const QString &sql, const QString &table)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+        sqlite3_free(err);
+        raise(table, QString(), failureReason(db, msg));
+    }
+}
+
+} // namespace store::detail
