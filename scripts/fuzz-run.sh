@@ -15,7 +15,6 @@ trap 'rm -rf "$scratch"' EXIT
 
 # The system libraries' own leaks are not ours (as for make check); a sanitizer report stops
 # the target with a finding.
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 status=0

@@ -19,7 +19,6 @@ export SARVELON_RELIABILITY_FULL=1
 if grep -q '^SARVELON_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
   # As make check runs the suite.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}
-  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 fi
 

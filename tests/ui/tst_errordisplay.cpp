@@ -1,4 +1,4 @@
-// The default error display and the message module's test mode.
+// The default error display at a handler's entry, the boxes and the message module's test mode.
 #include "core/PlatformError.h"
 #include "ui/Application.h"
 #include "ui/Handler.h"
@@ -16,24 +16,6 @@ class ErrorDisplayTest : public QObject
 
 private slots:
     void initTestCase() { Messages::setTestMode(true); }
-
-    void raisedErrorIsShownAndProgramGoesOn()
-    {
-        Messages::clearRecords();
-        QPushButton button;
-        int after = 0;
-        QObject::connect(&button, &QPushButton::clicked, [] { throw PlatformError("表 \"MatrixDB.DB\": 缺失"); });
-        QObject::connect(&button, &QPushButton::clicked, [&] { ++after; });
-        button.show();
-        QTest::mouseClick(&button, Qt::LeftButton);
-        // Only the handler that was running ends; the error is shown once.
-        const auto records = Messages::records();
-        QCOMPARE(records.size(), 1);
-        QCOMPARE(records.at(0).text, QString::fromUtf8("表 \"MatrixDB.DB\": 缺失"));
-        QCOMPARE(after, 0);
-        QTest::mouseClick(&button, Qt::LeftButton);
-        QCOMPARE(Messages::records().size(), 2);
-    }
 
     // Our handlers catch their own errors where Qt enters them: the error is shown once, ends
     // only that handler, and never unwinds through Qt's dispatch, so the signal's next
