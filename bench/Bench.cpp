@@ -13,6 +13,11 @@ const std::vector<Measurement> &measurements()
         {"tcp_command_ratio", "ratio", tcpCommandRatio},
         {"serial_command_ratio", "ratio", serialCommandRatio},
         {"redraw_72_ratio", "ratio", redraw72Ratio},
+        {"startup_ratio", "ratio", startupRatio},
+        {"rss_72_ratio", "ratio", rss72Ratio},
+        {"refresh_72_paint_ratio", "ratio", refresh72PaintRatio},
+        {"grid_vs_itemview_ratio", "ratio", gridVsItemViewRatio},
+        {"preset_refresh_ratio", "ratio", presetRefreshRatio},
     };
     return list;
 }

@@ -29,5 +29,10 @@ double waitCpuFraction();
 double tcpCommandRatio();
 double serialCommandRatio();
 double redraw72Ratio(); // RedrawBench.cpp
+double startupRatio();   // ProcessBench.cpp
+double rss72Ratio();
+double refresh72PaintRatio(); // PaintBench.cpp
+double gridVsItemViewRatio();
+double presetRefreshRatio();  // PresetBench.cpp
 
 } // namespace bench
