@@ -1,4 +1,3 @@
-#include "app/BenchHook.h"
 #include "app/Startup.h"
 #include "ui/Application.h"
 
@@ -18,7 +17,6 @@ int main(int argc, char **argv)
     try {
         Windows windows;
         createWindows(windows);
-        installBenchHook(windows);
         return app.exec();
     } catch (const std::exception &e) {
         SarvelonApplication::showError(QString::fromUtf8(e.what()));

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class TForm1;
+
 // sarvelon-bench: one line per figure on stdout, "name value unit"; how each figure was
 // measured (run counts, absolute times) goes to stderr.
 namespace bench {
@@ -32,6 +34,7 @@ double redraw72Ratio(); // RedrawBench.cpp
 double startupRatio();   // ProcessBench.cpp
 double rss72Ratio();
 double refresh72PaintRatio(); // PaintBench.cpp
+void timedRefresh(TForm1 &form);
 double gridVsItemViewRatio();
 double presetRefreshRatio();  // PresetBench.cpp
 

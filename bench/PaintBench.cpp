@@ -49,9 +49,16 @@ public:
 
 // Paints now what the window has asked to repaint, rather than on its next turn of the event
 // loop, and returns when the paint is done.
-void paintNow(QWidget *)
+void paintPending()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+// Paints every cell the view shows, and what else waits for its repaint.
+void paintAll(QWidget *viewport)
+{
+    viewport->repaint();
+    paintPending();
 }
 
 // The labels of the 8 layer sets, as the grid shows them.
@@ -67,9 +74,9 @@ const std::array<QString, 8> &labels()
 }
 
 // The grid as it stood before every route of the matrix moved (each layer of every output
-// one input further on), its repaint done outside the timing: the timed refresh then changes
-// every routed cell back, the most a refresh can change.
-void staleGrid(StringGrid *grid)
+// one input further on), drawn by the window's own redraw and repainted outside the timing:
+// the timed refresh then changes every routed cell back, the most a refresh can change.
+void staleGrid(TForm1 &form)
 {
     core::CrosspointTable before;
     for (int o = 1; o <= kSize; ++o) {
@@ -78,13 +85,20 @@ void staleGrid(StringGrid *grid)
         before.set(o, a, before.get(o, a) | core::LayerAudio);
         before.set(o, c, before.get(o, c) | core::LayerComposite);
     }
-    for (int r = 1; r < grid->RowCount(); ++r)
-        for (int c = 1; c < grid->ColCount(); ++c)
-            grid->setCells(c, r, labels()[before.get(c, r) & 7]);
-    paintNow(grid->viewport());
+    form.CrosspointTable = before;
+    form.RedrawGrid();
+    paintPending();
 }
 
 } // namespace
+
+// The timed part of a refresh: "更新状态" up to the repainted grid (a function of its own so
+// that a profiler can be pointed at it).
+void timedRefresh(TForm1 &form)
+{
+    form.DelegateButton2Click(form.Button2, false);
+    paintPending();
+}
 
 double refresh72PaintRatio()
 {
@@ -135,12 +149,11 @@ double refresh72PaintRatio()
         }
         form.Link->MSComm1()->setPortOpen(true);
         for (int i = 0; i < warmUp + perRound; ++i) {
-            staleGrid(form.StringGrid1);
+            staleGrid(form);
             Messages::clearRecords();
             const int paintsBefore = counter.paints;
             const double t0 = wallSeconds();
-            form.DelegateButton2Click(form.Button2, false);
-            paintNow(viewport);
+            timedRefresh(form);
             const double t = wallSeconds() - t0;
             const bool good = Messages::texts() == QStringList{ok} && form.StringGrid1->Cells(kSize, kSize) == expected
                               && form.StringGrid1->Cells(1, 1) == QStringLiteral(" V") && counter.paints > paintsBefore;
@@ -211,16 +224,16 @@ double gridVsItemViewRatio()
             const bool ourTurn = (i + k) % 2 == 0;
             const double t0 = wallSeconds();
             if (ourTurn) {
-                const QSignalBlocker quiet(grid.model());
+                const StringGrid::Batch batch(&grid);
                 for (int r = 1; r < cells; ++r)
                     for (int c = 1; c < cells; ++c)
                         grid.setCells(c, r, label(c, r, i));
-                paintNow(grid.viewport());
+                paintAll(grid.viewport());
             } else {
                 for (int r = 0; r < kSize; ++r)
                     for (int c = 0; c < kSize; ++c)
                         table.item(r, c)->setText(label(c + 1, r + 1, i));
-                paintNow(table.viewport());
+                paintAll(table.viewport());
             }
             if (i >= warmUp)
                 (ourTurn ? ours : theirs).push_back(wallSeconds() - t0);

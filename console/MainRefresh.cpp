@@ -8,7 +8,6 @@
 #include "ui/StringGrid.h"
 #include "ui/Text.h"
 
-#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -35,22 +34,11 @@ void TForm1::RedrawGrid()
             l[v] = QString::fromStdString(core::CellLabel(v, core::LabelSet::Redraw));
         return l;
     }();
-    // Cells are written with the model quiet and the grid repainted once: one change
-    // notice per cell would cost more than the whole exchange with the device.
-    bool changed = false;
-    {
-        const QSignalBlocker quiet(StringGrid1->model());
-        core::RedrawGrid(CrosspointTable, StringGrid1->RowCount(), StringGrid1->ColCount(),
-                         [this, &changed](int c, int r, core::LayerMask value) {
-                             const QString &label = labels[value & 7];
-                             if (StringGrid1->Cells(c, r) != label) {
-                                 StringGrid1->setCells(c, r, label);
-                                 changed = true;
-                             }
-                         });
-    }
-    if (changed)
-        StringGrid1->viewport()->update();
+    // One batch: a cell that reads the same is left alone, and the cells that changed are
+    // repainted together once, rather than a change notice and a repaint per cell.
+    const StringGrid::Batch batch(StringGrid1);
+    core::RedrawGridValues(CrosspointTable, StringGrid1->RowCount(), StringGrid1->ColCount(),
+                           [this](int c, int r, core::LayerMask value) { StringGrid1->setCells(c, r, labels[value & 7]); });
 }
 
 bool TForm1::ParseStatusReply()

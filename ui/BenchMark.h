@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
@@ -32,8 +33,9 @@ inline void mark(const char *name)
     std::fflush(stdout);
 }
 
-// Watches one widget for its next paint; once the paint has been handled (the event loop is
-// back), writes the mark and runs `then`, if given. Deletes itself.
+// Watches one widget for its next paint; once that paint and the paints of its children are
+// over (the first other event the application handles after them), writes the mark and runs
+// `then`, if given. Deletes itself.
 class PaintWatch : public QObject
 {
 public:
@@ -45,23 +47,36 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            watched->removeEventFilter(this);
+        const QEvent::Type type = event->type();
+        if (!m_painted) {
+            if (type == QEvent::Paint) {
+                m_painted = true;
+                watched->removeEventFilter(this);
+                QCoreApplication::instance()->installEventFilter(this);
+                QTimer::singleShot(0, this, [] {}); // something to follow, should all be idle
+            }
+            return false;
+        }
+        if (m_done || type == QEvent::Paint || type == QEvent::UpdateRequest || type == QEvent::Expose)
+            return false;
+        m_done = true;
+        QCoreApplication::instance()->removeEventFilter(this);
+        mark(m_name);
+        if (m_then)
             QTimer::singleShot(0, this, [this] {
-                mark(m_name);
-                if (m_then)
-                    m_then();
+                m_then();
                 deleteLater();
             });
-        }
+        else
+            deleteLater();
         return false;
     }
 
 private:
     const char *m_name;
     std::function<void()> m_then;
-    bool m_seen = false;
+    bool m_painted = false;
+    bool m_done = false;
 };
 
 // Marks the widget's next paint as `name` when the bench asked for marks.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QImage>
 #include <QRect>
 #include <QTableView>
 
@@ -30,6 +32,21 @@ public:
     QString Cells(int col, int row) const;
     void setCells(int col, int row, const QString &text);
 
+    // Many cells written at once (a full redraw of the matrix): while a Batch lives, the cells
+    // written send no change notice each; when the last one ends, the grid repaints the cells
+    // whose text changed, all in one paint.
+    class Batch
+    {
+    public:
+        explicit Batch(StringGrid *grid);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        StringGrid *m_grid;
+    };
+
     // The selection rectangle (left, top, right, bottom); outside the grid selects nothing.
     QRect Selection() const { return m_selection; }
     void setSelection(const QRect &rect);
@@ -55,6 +72,8 @@ signals:
     void mouseWheelUp();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -68,9 +87,15 @@ protected:
 private:
     void requestCell(int col, int row);
     void moveKeyFrame(int col, int row);
-    friend class StringGridDelegate;
+    void endBatch();
+    const QImage &cellText(const QString &text, QSize box, QColor pen, QColor background);
 
     StringGridModel *m_model;
+    int m_batchDepth = 0;
+    // Each text as painted (cut to the cell, in its colour on its background), drawn once and
+    // then copied: a grid shows a handful of different labels over and over.
+    QHash<QString, QImage> m_painted;
+    QSize m_paintedBox;
     QRect m_selection;
     int m_keyCol = 1; // keyboard focus frame
     int m_keyRow = 1;
