@@ -1,8 +1,8 @@
 #include "app/Startup.h"
 #include "ui/Application.h"
+#include "ui/LazyIcon.h"
 
 #include <QFont>
-#include <QIcon>
 
 int main(int argc, char **argv)
 {
@@ -10,7 +10,7 @@ int main(int argc, char **argv)
     app.setQuitOnLastWindowClosed(false);
     // The desktop matches the windows to their entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.sarvelon.Console"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/sarvelon.svg")));
+    QApplication::setWindowIcon(ui::lazyIcon(QStringLiteral(":/icons/sarvelon.svg")));
     QFont font = app.font();
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), font.family()});
     app.setFont(font);

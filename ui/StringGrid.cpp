@@ -150,6 +150,7 @@ StringGrid::StringGrid(QWidget *parent)
     , m_model(new StringGridModel(this))
     , m_selection(150, 150, 1, 1)
 {
+    m_model->resize(5, 5); // before the view takes it: no reset of the view to pay for
     setModel(m_model);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -174,7 +175,6 @@ StringGrid::StringGrid(QWidget *parent)
         "QTableCornerButton::section { background-color: #505050; border: 1px solid #303030; }"));
     setDefaultColWidth(40);
     setDefaultRowHeight(40);
-    m_model->resize(5, 5);
 }
 
 StringGrid::~StringGrid() = default;
