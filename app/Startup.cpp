@@ -1,7 +1,5 @@
 #include "app/Startup.h"
 
-#include "app/BenchHook.h"
-
 #include "access/Login.h"
 #include "access/Usermgr.h"
 #include "catalogue/Channeldesc.h"
@@ -34,10 +32,6 @@ void createWindows(Windows &w, const QString &programFolder)
     // The login window is on screen from its creation; the main window stays hidden until
     // a login succeeds.
     w.Form6 = new TForm6(folder);
-    installBenchHook(w);
-    // It is painted now, before the windows that only open later are built, so the operator
-    // sees it at once; what is typed meanwhile waits for the event loop.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     TForm1 *main = w.Form1;
     w.Form2 = new TForm2(main->Link, main);
     w.Form3 = new TForm3(main);

@@ -1,3 +1,4 @@
+#include "app/BenchHook.h"
 #include "app/Startup.h"
 #include "ui/Application.h"
 #include "ui/LazyIcon.h"
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     try {
         Windows windows;
         createWindows(windows);
+        installBenchHook(windows);
         return app.exec();
     } catch (const std::exception &e) {
         SarvelonApplication::showError(QString::fromUtf8(e.what()));

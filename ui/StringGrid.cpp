@@ -11,6 +11,7 @@
 #include <QVector>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -298,12 +299,33 @@ void StringGrid::paintEvent(QPaintEvent *event)
     if (bodyRows == 0 || bodyCols == 0)
         return;
     const QRect bounds = event->rect();
+    // Past the last column or row (the grid ends with the matrix) there is nothing of ours.
+    if (bounds.left() >= columnViewportPosition(bodyCols - 1) + columnWidth(bodyCols - 1)
+        || bounds.top() >= rowViewportPosition(bodyRows - 1) + rowHeight(bodyRows - 1))
+        return;
     const int firstCol = qMax(0, columnAt(bounds.left()));
     const int firstRow = qMax(0, rowAt(bounds.top()));
     int lastCol = columnAt(bounds.right());
     int lastRow = rowAt(bounds.bottom());
     lastCol = lastCol < 0 ? bodyCols - 1 : lastCol;
     lastRow = lastRow < 0 ? bodyRows - 1 : lastRow;
+
+    // Where the columns and rows in the area lie, looked up once for the whole paint.
+    const int lines = showGrid() ? 1 : 0;
+    QVector<int> colX, colW, rowY, rowH;
+    for (int c = firstCol; c <= lastCol; ++c) {
+        colX << columnViewportPosition(c);
+        colW << columnWidth(c);
+    }
+    for (int r = firstRow; r <= lastRow; ++r) {
+        rowY << rowViewportPosition(r);
+        rowH << rowHeight(r);
+    }
+    // The index within the area of the column or row holding a coordinate (the nearest one
+    // at either end).
+    const auto indexAt = [](const QVector<int> &starts, int at) {
+        return qMax(0, int(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1);
+    };
 
     // The cells under the region, each once however many of its rectangles touch it. A
     // rectangle that is exactly the inside of one cell (what a changed text asks for) leaves
@@ -312,15 +334,13 @@ void StringGrid::paintEvent(QPaintEvent *event)
     const int spanCols = lastCol - firstCol + 1;
     QVector<char> wanted(spanCols * (lastRow - firstRow + 1), None);
     for (const QRect &rect : event->region()) {
-        const int c0 = qMax(firstCol, columnAt(rect.left())), r0 = qMax(firstRow, rowAt(rect.top()));
-        int c1 = columnAt(rect.right()), r1 = rowAt(rect.bottom());
-        c1 = c1 < 0 ? lastCol : c1;
-        r1 = r1 < 0 ? lastRow : r1;
+        const int c0 = indexAt(colX, rect.left()), c1 = indexAt(colX, rect.right());
+        const int r0 = indexAt(rowY, rect.top()), r1 = indexAt(rowY, rect.bottom());
         const bool inside = c0 == c1 && r0 == r1
-                            && rect == QRect(columnViewportPosition(c0), rowViewportPosition(r0), columnWidth(c0) - 1, rowHeight(r0) - 1);
+                            && rect == QRect(colX[c0], rowY[r0], colW[c0] - lines, rowH[r0] - lines);
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c) {
-                char &part = wanted[(r - firstRow) * spanCols + (c - firstCol)];
+                char &part = wanted[r * spanCols + c];
                 part = qMax(part, char(inside ? Inside : Whole));
             }
     }
@@ -338,13 +358,13 @@ void StringGrid::paintEvent(QPaintEvent *event)
     const QColor gridColor = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
     for (int r = firstRow; r <= lastRow; ++r) {
-        const int y = rowViewportPosition(r), h = rowHeight(r);
+        const int y = rowY[r - firstRow], h = rowH[r - firstRow];
         for (int c = firstCol; c <= lastCol; ++c) {
             const char part = wanted[(r - firstRow) * spanCols + (c - firstCol)];
             if (part == None)
                 continue;
-            const int x = columnViewportPosition(c), w = columnWidth(c);
-            const QRect cell(x, y, w - 1, h - 1); // the grid line takes the last pixel
+            const int x = colX[c - firstCol], w = colW[c - firstCol];
+            const QRect cell(x, y, w - lines, h - lines); // a grid line takes the last pixel
             const bool selected = m_model->isSelected(c + 1, r + 1);
             if (selected)
                 painter.fillRect(cell, QColor(Qt::darkBlue));
@@ -363,7 +383,7 @@ void StringGrid::paintEvent(QPaintEvent *event)
                                      fontMetrics().elidedText(text, textElideMode(), box.width()));
                 }
             }
-            if (part == Whole) {
+            if (part == Whole && lines) {
                 painter.fillRect(QRect(x + w - 1, y, 1, h), gridColor);
                 painter.fillRect(QRect(x, y + h - 1, w, 1), gridColor);
             }
