@@ -99,7 +99,8 @@ public:
         if (cell.isSharedWith(value))
             return;
         if (cell == value) {
-            cell = value;
+            if (!cell.isEmpty()) // an empty text has nothing to share
+                cell = value;
             return;
         }
         cell = value;
@@ -259,33 +260,27 @@ void StringGrid::setSelection(const QRect &rect)
     m_model->setSelected(rect.left(), rect.top());
 }
 
-const QImage &StringGrid::cellText(const QString &text, QSize box, QColor pen, QColor background)
+const QStaticText &StringGrid::cellText(const QString &text, int width)
 {
-    if (box != m_paintedBox) {
-        m_painted.clear();
-        m_paintedBox = box;
+    if (width != m_laidOutWidth) {
+        m_laidOut.clear();
+        m_laidOutWidth = width;
     }
-    const QString key = text + QLatin1Char('\n') + QString::number(pen.rgba(), 16) + QLatin1Char('\n')
-                        + QString::number(background.rgba(), 16);
-    auto found = m_painted.constFind(key);
-    if (found != m_painted.constEnd())
+    auto found = m_laidOut.constFind(text);
+    if (found != m_laidOut.constEnd())
         return *found;
     // One line, cut with an ellipsis when wider than the cell, as an item view shows it.
-    QImage image(box, QImage::Format_ARGB32_Premultiplied);
-    image.fill(background);
-    QPainter painter(&image);
-    painter.setFont(font());
-    painter.setPen(pen);
-    painter.drawText(QRect(QPoint(0, 0), box), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     fontMetrics().elidedText(text, textElideMode(), box.width()));
-    painter.end();
-    return *m_painted.insert(key, image);
+    QStaticText laid(fontMetrics().elidedText(text, textElideMode(), width));
+    laid.setTextFormat(Qt::PlainText);
+    laid.setPerformanceHint(QStaticText::AggressiveCaching);
+    laid.prepare(QTransform(), font());
+    return *m_laidOut.insert(text, laid);
 }
 
 void StringGrid::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
-        m_paintedBox = QSize(); // drawn again in the new font and colours
+    if (event->type() == QEvent::FontChange)
+        m_laidOutWidth = -1; // laid out again in the new font
     QTableView::changeEvent(event);
 }
 
@@ -346,13 +341,11 @@ void StringGrid::paintEvent(QPaintEvent *event)
     }
 
     QPainter painter(viewport());
+    painter.setFont(font());
     const bool active = isActiveWindow();
     const QPalette::ColorGroup group = !isEnabled() ? QPalette::Disabled : active ? QPalette::Active : QPalette::Inactive;
     const QColor textColor = palette().color(group, QPalette::Text);
-    // The texts are drawn on the viewport's own background; one that is not a plain colour
-    // (a gradient or a picture from a style) takes each text drawn in place instead.
-    const QBrush base = viewport()->palette().brush(group, viewport()->backgroundRole());
-    const bool plainBase = base.style() == Qt::SolidPattern && viewport()->autoFillBackground();
+    const int lineHeight = fontMetrics().height();
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QColor gridColor = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
@@ -370,18 +363,19 @@ void StringGrid::paintEvent(QPaintEvent *event)
                 painter.fillRect(cell, QColor(Qt::darkBlue));
             const QString text = m_model->text(c + 1, r + 1);
             if (!text.isEmpty()) {
-                // Text left and centred vertically between the style's margins.
+                // Text left and centred vertically between the style's margins; the cut text
+                // fits the width, only a row lower than a line needs a clip.
                 const QRect box = cell.adjusted(margin, 0, -margin, 0);
-                const QColor pen = selected ? QColor(Qt::white) : textColor;
-                if (box.isEmpty()) {
-                } else if (selected || plainBase) {
-                    painter.drawImage(box.topLeft(), cellText(text, box.size(), pen, selected ? QColor(Qt::darkBlue) : base.color()));
-                } else {
-                    painter.setPen(pen);
-                    painter.setFont(font());
-                    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                                     fontMetrics().elidedText(text, textElideMode(), box.width()));
+                painter.setPen(selected ? QColor(Qt::white) : textColor);
+                const bool clip = lineHeight > box.height();
+                if (clip) {
+                    painter.save();
+                    painter.setClipRect(box, Qt::IntersectClip);
                 }
+                painter.drawStaticText(QPointF(box.left(), box.top() + (box.height() - lineHeight) / 2),
+                                       cellText(text, box.width()));
+                if (clip)
+                    painter.restore();
             }
             if (part == Whole && lines) {
                 painter.fillRect(QRect(x + w - 1, y, 1, h), gridColor);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QHash>
-#include <QImage>
 #include <QRect>
+#include <QStaticText>
 #include <QTableView>
 
 #include <functional>
@@ -88,14 +88,14 @@ private:
     void requestCell(int col, int row);
     void moveKeyFrame(int col, int row);
     void endBatch();
-    const QImage &cellText(const QString &text, QSize box, QColor pen, QColor background);
+    const QStaticText &cellText(const QString &text, int width);
 
     StringGridModel *m_model;
     int m_batchDepth = 0;
-    // Each text as painted (cut to the cell, in its colour on its background), drawn once and
-    // then copied: a grid shows a handful of different labels over and over.
-    QHash<QString, QImage> m_painted;
-    QSize m_paintedBox;
+    // The texts as painted (cut to the cell), laid out once: a grid shows a handful of
+    // different labels over and over.
+    QHash<QString, QStaticText> m_laidOut;
+    int m_laidOutWidth = -1;
     QRect m_selection;
     int m_keyCol = 1; // keyboard focus frame
     int m_keyRow = 1;
