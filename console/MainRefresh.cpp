@@ -37,8 +37,20 @@ void TForm1::RedrawGrid()
     // One batch: a cell that reads the same is left alone, and the cells that changed are
     // repainted together once, rather than a change notice and a repaint per cell.
     const StringGrid::Batch batch(StringGrid1);
-    core::RedrawGridValues(CrosspointTable, StringGrid1->RowCount(), StringGrid1->ColCount(),
-                           [this](int c, int r, core::LayerMask value) { StringGrid1->setCells(c, r, labels[value & 7]); });
+    const auto write = [this](int c, int r, core::LayerMask value) { StringGrid1->setCells(c, r, labels[value & 7]); };
+    if (StringGrid1->bodyWrites() == m_drawnWrites) {
+        // Nobody has written the body since the last redraw: it shows that table's labels,
+        // so only the entries that differ from it can change a cell.
+        core::RedrawGridValues(CrosspointTable, StringGrid1->RowCount(), StringGrid1->ColCount(),
+                               [&](int c, int r, core::LayerMask value) {
+                                   if (value != m_drawnTable.get(c, r))
+                                       write(c, r, value);
+                               });
+    } else {
+        core::RedrawGridValues(CrosspointTable, StringGrid1->RowCount(), StringGrid1->ColCount(), write);
+    }
+    m_drawnTable = CrosspointTable;
+    m_drawnWrites = StringGrid1->bodyWrites();
 }
 
 bool TForm1::ParseStatusReply()

@@ -76,6 +76,7 @@ public:
             for (int c = 0; c < qMin(cols, m_cols); ++c)
                 cells[size_t(r * cols + c)] = m_cells[size_t(r * m_cols + c)];
         beginResetModel();
+        ++m_bodyWrites;
         m_rows = rows;
         m_cols = cols;
         m_cells.swap(cells);
@@ -104,6 +105,8 @@ public:
             return;
         }
         cell = value;
+        if (col >= 1 && row >= 1)
+            ++m_bodyWrites;
         if (m_batching && col >= 1 && row >= 1) {
             m_changed.push_back(QPoint(col, row));
             return;
@@ -136,12 +139,14 @@ public:
     QVector<QPoint> takeChanged() { return std::exchange(m_changed, {}); }
 
     bool isSelected(int col, int row) const { return col == m_selCol && row == m_selRow; }
+    quint64 bodyWrites() const { return m_bodyWrites; }
 
 private:
     int m_rows = 0;
     int m_cols = 0;
     std::vector<QString> m_cells;
     bool m_batching = false;
+    quint64 m_bodyWrites = 0;
     QVector<QPoint> m_changed;
     int m_selCol = -1;
     int m_selRow = -1;
@@ -211,6 +216,7 @@ void StringGrid::setDefaultRowHeight(int height)
 
 QString StringGrid::Cells(int col, int row) const { return m_model->text(col, row); }
 void StringGrid::setCells(int col, int row, const QString &text) { m_model->setText(col, row, text); }
+quint64 StringGrid::bodyWrites() const { return m_model->bodyWrites(); }
 
 StringGrid::Batch::Batch(StringGrid *grid) : m_grid(grid)
 {

@@ -31,6 +31,9 @@ public:
 
     QString Cells(int col, int row) const;
     void setCells(int col, int row, const QString &text);
+    // Counts every change of a body cell's text and every resize: a caller that remembers
+    // the count knows whether anybody has written the body since.
+    quint64 bodyWrites() const;
 
     // Many cells written at once (a full redraw of the matrix): while a Batch lives, the cells
     // written send no change notice each; when the last one ends, the grid repaints the cells
