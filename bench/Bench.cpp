@@ -41,6 +41,13 @@ static double seconds(clockid_t clock)
 double processCpuSeconds() { return seconds(CLOCK_PROCESS_CPUTIME_ID); }
 double wallSeconds() { return seconds(CLOCK_MONOTONIC); }
 
+std::string micros(double seconds)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f us", seconds * 1e6);
+    return buf;
+}
+
 void note(const std::string &name, const std::string &text)
 {
     std::fprintf(stderr, "# %s: %s\n", name.c_str(), text.c_str());

@@ -25,6 +25,7 @@ double median(std::vector<double> values);
 double processCpuSeconds(); // CPU time of the whole process, every thread
 double wallSeconds();       // monotonic
 void note(const std::string &name, const std::string &text); // to stderr
+std::string micros(double seconds); // "12.3 us"
 
 // The figures.
 double waitCpuFraction();

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -27,12 +28,6 @@ namespace {
 
 const int kSize = 72;
 
-std::string micros(double seconds)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f us", seconds * 1e6);
-    return buf;
-}
 
 // Counts the paints a widget receives.
 class PaintCounter : public QObject
@@ -170,7 +165,8 @@ double refresh72PaintRatio()
     const double f = median(refresh), r = median(raw);
     note(figure, std::to_string(refresh.size()) + " refreshes after every route moved, each up to the repainted grid ("
                      + std::to_string(visibleCols) + " x " + std::to_string(visibleRows)
-                     + " cells visible in the maximised window on a 1920 x 1080 screen) " + micros(f) + ", "
+                     + " cells visible in the maximised window on a " + std::to_string(form.screen()->size().width())
+                     + " x " + std::to_string(form.screen()->size().height()) + " screen) " + micros(f) + ", "
                      + std::to_string(raw.size()) + " raw blocking \"00#\" round trips " + micros(r)
                      + " (medians, alternating blocks, back to back); simulator in a thread of its own");
     return f / r;
@@ -213,6 +209,11 @@ double gridVsItemViewRatio()
     table.show();
     if (!QTest::qWaitForWindowExposed(&grid) || !QTest::qWaitForWindowExposed(&table))
         return -1;
+    if (grid.viewport()->width() < kSize * side || grid.viewport()->height() < kSize * side
+        || table.viewport()->width() < kSize * side || table.viewport()->height() < kSize * side) {
+        note(figure, "the views do not show every cell");
+        return -1;
+    }
     PaintCounter gridPaints(grid.viewport()), tablePaints(table.viewport());
 
     // Every cell changes in every write: two label sets that differ in each cell.

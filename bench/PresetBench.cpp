@@ -23,12 +23,6 @@ namespace {
 
 const int kSize = 16;
 
-std::string micros(double seconds)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f us", seconds * 1e6);
-    return buf;
-}
 
 // A console over its own program folder and its own simulated matrix on a pty.
 struct Console
