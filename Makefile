@@ -50,8 +50,9 @@ reliability: deps
 	cmake --build $(CHECK) -j $(JOBS) --target reliability-tests
 	bash scripts/reliability.sh $(CHECK)
 
+# Every window of the figures on one offscreen screen of 1920 x 1080 (bench/screen.json).
 bench: build
-	QT_QPA_PLATFORM=offscreen $(BUILD)/bin/sarvelon-bench
+	QT_QPA_PLATFORM=offscreen:configfile=$(CURDIR)/bench/screen.json $(BUILD)/bin/sarvelon-bench
 
 # Every parser of outside input as a libFuzzer target, with AddressSanitizer and
 # UndefinedBehaviorSanitizer; seed corpora and dictionaries in tests/fuzz.

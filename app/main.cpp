@@ -1,8 +1,9 @@
+#include "app/BenchHook.h"
 #include "app/Startup.h"
 #include "ui/Application.h"
+#include "ui/LazyIcon.h"
 
 #include <QFont>
-#include <QIcon>
 
 int main(int argc, char **argv)
 {
@@ -10,13 +11,14 @@ int main(int argc, char **argv)
     app.setQuitOnLastWindowClosed(false);
     // The desktop matches the windows to their entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.sarvelon.Console"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/sarvelon.svg")));
+    QApplication::setWindowIcon(ui::lazyIcon(QStringLiteral(":/icons/sarvelon.svg")));
     QFont font = app.font();
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), font.family()});
     app.setFont(font);
     try {
         Windows windows;
         createWindows(windows);
+        installBenchHook(windows);
         return app.exec();
     } catch (const std::exception &e) {
         SarvelonApplication::showError(QString::fromUtf8(e.what()));

@@ -13,6 +13,11 @@ const std::vector<Measurement> &measurements()
         {"tcp_command_ratio", "ratio", tcpCommandRatio},
         {"serial_command_ratio", "ratio", serialCommandRatio},
         {"redraw_72_ratio", "ratio", redraw72Ratio},
+        {"startup_ratio", "ratio", startupRatio},
+        {"rss_72_ratio", "ratio", rss72Ratio},
+        {"refresh_72_paint_ratio", "ratio", refresh72PaintRatio},
+        {"grid_vs_itemview_ratio", "ratio", gridVsItemViewRatio},
+        {"preset_refresh_ratio", "ratio", presetRefreshRatio},
     };
     return list;
 }
@@ -35,6 +40,13 @@ static double seconds(clockid_t clock)
 
 double processCpuSeconds() { return seconds(CLOCK_PROCESS_CPUTIME_ID); }
 double wallSeconds() { return seconds(CLOCK_MONOTONIC); }
+
+std::string micros(double seconds)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f us", seconds * 1e6);
+    return buf;
+}
 
 void note(const std::string &name, const std::string &text)
 {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class TForm1;
+
 // sarvelon-bench: one line per figure on stdout, "name value unit"; how each figure was
 // measured (run counts, absolute times) goes to stderr.
 namespace bench {
@@ -23,11 +25,18 @@ double median(std::vector<double> values);
 double processCpuSeconds(); // CPU time of the whole process, every thread
 double wallSeconds();       // monotonic
 void note(const std::string &name, const std::string &text); // to stderr
+std::string micros(double seconds); // "12.3 us"
 
 // The figures.
 double waitCpuFraction();
 double tcpCommandRatio();
 double serialCommandRatio();
 double redraw72Ratio(); // RedrawBench.cpp
+double startupRatio();   // ProcessBench.cpp
+double rss72Ratio();
+double refresh72PaintRatio(); // PaintBench.cpp
+void timedRefresh(TForm1 &form);
+double gridVsItemViewRatio();
+double presetRefreshRatio();  // PresetBench.cpp
 
 } // namespace bench

@@ -43,12 +43,6 @@ SimulatorThread::Setup plainMatrix(const QString &ptyLink = QString())
 const QByteArray kCommand = "0312V";
 const QByteArray kEcho = "V0312";
 
-std::string micros(double seconds)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f us", seconds * 1e6);
-    return buf;
-}
 
 } // namespace
 

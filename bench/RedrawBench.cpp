@@ -90,12 +90,6 @@ bool writeTables(const QString &folder)
     return true;
 }
 
-std::string micros(double seconds)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f us", seconds * 1e6);
-    return buf;
-}
 
 // Lets the window repaint what changed (a window repaints on a timer of a few ms after a
 // change), so that no repaint falls into the next timed refresh.

@@ -5,10 +5,26 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// The console's trail stays on, as shipped, and its lines are made; they are dropped here
+// rather than written between the figures.
+void dropTrail(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (context.category && std::strncmp(context.category, "sarvelon.", 9) == 0)
+        return;
+    qtHandler(type, context, text);
+}
+
+} // namespace
+
 // sarvelon-bench [name...]: every figure, or only those named.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    qtHandler = qInstallMessageHandler(dropTrail);
     int failed = 0;
     for (const bench::Measurement &m : bench::measurements()) {
         bool wanted = argc < 2;

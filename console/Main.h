@@ -197,6 +197,10 @@ private:
     static RefreshTexts updateTexts(const QString &success);
     // The status read back after a recall; its success is the recall's only when the echo came.
     void readBackAfterRecall(bool recalled);
+    // The table the grid's body was last redrawn from, and the grid's count of body writes
+    // just after: while the count stands, the body shows exactly that table's labels.
+    core::CrosspointTable m_drawnTable;
+    quint64 m_drawnWrites = ~quint64(0);
 
     // MainRouting.cpp
     core::RouteContext routeContext() const;

@@ -3,6 +3,7 @@
 #include "console/MouseUpCheckBox.h"
 
 #include "ui/Handler.h"
+#include "ui/LazyIcon.h"
 #include "ui/StringGrid.h"
 #include "ui/Text.h"
 
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
-#include <QIcon>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,25 +32,25 @@ void TForm1::buildMenus()
     QMenuBar *bar = menuBar();
 
     QMenu *system = bar->addMenu(uiText("系统(&S)"));
-    U1 = system->addAction(QIcon(QStringLiteral(":/icons/users.svg")), uiText("用户管理(&U)..."));
-    N6 = system->addAction(QIcon(QStringLiteral(":/icons/history.svg")), uiText("历史操作指令(&H)"));
+    U1 = system->addAction(ui::lazyIcon(QStringLiteral(":/icons/users.svg")), uiText("用户管理(&U)..."));
+    N6 = system->addAction(ui::lazyIcon(QStringLiteral(":/icons/history.svg")), uiText("历史操作指令(&H)"));
     N11 = system->addSeparator();
-    E2 = system->addAction(QIcon(QStringLiteral(":/icons/exit.svg")), uiText("退出(E)..."));
+    E2 = system->addAction(ui::lazyIcon(QStringLiteral(":/icons/exit.svg")), uiText("退出(E)..."));
 
     QMenu *tools = bar->addMenu(uiText("调试工具(&T)"));
-    S1 = tools->addAction(QIcon(QStringLiteral(":/icons/serial.svg")), uiText("串口调试助手(&S)..."));
-    N9 = tools->addAction(QIcon(QStringLiteral(":/icons/network.svg")), uiText("网络调试助手(&N)..."));
+    S1 = tools->addAction(ui::lazyIcon(QStringLiteral(":/icons/serial.svg")), uiText("串口调试助手(&S)..."));
+    N9 = tools->addAction(ui::lazyIcon(QStringLiteral(":/icons/network.svg")), uiText("网络调试助手(&N)..."));
     N8 = tools->addAction(uiText("设置通讯超时时间..."));
 
     QMenu *matrices = bar->addMenu(uiText("矩阵管理(&M)"));
-    N4 = matrices->addAction(QIcon(QStringLiteral(":/icons/matrix.svg")), uiText("矩阵编辑(&V)"));
+    N4 = matrices->addAction(ui::lazyIcon(QStringLiteral(":/icons/matrix.svg")), uiText("矩阵编辑(&V)"));
 
     QMenu *language = bar->addMenu(uiText("语言(&L)"));
     N12 = language->addAction(uiText("中文(&C)"));
     N15 = language->addAction(uiText("英文(&E)"));
 
     QMenu *help = bar->addMenu(uiText("帮助(&H)"));
-    U2 = help->addAction(QIcon(QStringLiteral(":/icons/guide.svg")), uiText("用户指南(&U)..."));
+    U2 = help->addAction(ui::lazyIcon(QStringLiteral(":/icons/guide.svg")), uiText("用户指南(&U)..."));
     N10 = help->addAction(uiText("关于(&A)..."));
 
     connect(U1, &QAction::triggered, this, ui::handler(this, &TForm1::U1Click));

@@ -73,8 +73,12 @@ QMap<int, QString> TForm1::presetDescriptions()
     // of a number counts, as for the store dialog.
     QMap<int, QString> descriptions;
     showMatrixPresetRows();
+    // Opening reads the rows anew and stands on the first; a table already open is read anew
+    // by first(). Either way the rows are read once.
+    const bool wasOpen = Table3.active();
     store::TableScope scope(Table3);
-    Table3.first();
+    if (wasOpen)
+        Table3.first();
     while (!Table3.eof()) {
         const int n = presetNumber(Table3);
         if (n != 0 && !descriptions.contains(n))

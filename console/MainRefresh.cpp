@@ -8,7 +8,6 @@
 #include "ui/StringGrid.h"
 #include "ui/Text.h"
 
-#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -35,22 +34,23 @@ void TForm1::RedrawGrid()
             l[v] = QString::fromStdString(core::CellLabel(v, core::LabelSet::Redraw));
         return l;
     }();
-    // Cells are written with the model quiet and the grid repainted once: one change
-    // notice per cell would cost more than the whole exchange with the device.
-    bool changed = false;
-    {
-        const QSignalBlocker quiet(StringGrid1->model());
-        core::RedrawGrid(CrosspointTable, StringGrid1->RowCount(), StringGrid1->ColCount(),
-                         [this, &changed](int c, int r, core::LayerMask value) {
-                             const QString &label = labels[value & 7];
-                             if (StringGrid1->Cells(c, r) != label) {
-                                 StringGrid1->setCells(c, r, label);
-                                 changed = true;
-                             }
-                         });
+    // One batch: a cell that reads the same is left alone, and the cells that changed are
+    // repainted together once, rather than a change notice and a repaint per cell.
+    const StringGrid::Batch batch(StringGrid1);
+    const auto write = [this](int c, int r, core::LayerMask value) { StringGrid1->setCells(c, r, labels[value & 7]); };
+    if (StringGrid1->bodyWrites() == m_drawnWrites) {
+        // Nobody has written the body since the last redraw: it shows that table's labels,
+        // so only the entries that differ from it can change a cell.
+        core::RedrawGridValues(CrosspointTable, StringGrid1->RowCount(), StringGrid1->ColCount(),
+                               [&](int c, int r, core::LayerMask value) {
+                                   if (value != m_drawnTable.get(c, r))
+                                       write(c, r, value);
+                               });
+    } else {
+        core::RedrawGridValues(CrosspointTable, StringGrid1->RowCount(), StringGrid1->ColCount(), write);
     }
-    if (changed)
-        StringGrid1->viewport()->update();
+    m_drawnTable = CrosspointTable;
+    m_drawnWrites = StringGrid1->bodyWrites();
 }
 
 bool TForm1::ParseStatusReply()

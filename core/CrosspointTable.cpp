@@ -24,13 +24,6 @@ void CrosspointTable::clear()
             cell = 0;
 }
 
-LayerMask CrosspointTable::get(int output, int input) const
-{
-    if (!inRange(output) || !inRange(input))
-        return 0;
-    return m_cells[output][input];
-}
-
 void CrosspointTable::set(int output, int input, LayerMask mask)
 {
     if (!inRange(output) || !inRange(input))
@@ -41,18 +34,9 @@ void CrosspointTable::set(int output, int input, LayerMask mask)
 void RedrawGrid(const CrosspointTable &table, int rowCount, int colCount,
                 const std::function<void(int column, int row, const std::string &text)> &setCellText)
 {
-    RedrawGrid(table, rowCount, colCount, [&setCellText](int c, int r, LayerMask value) {
+    RedrawGridValues(table, rowCount, colCount, [&setCellText](int c, int r, LayerMask value) {
         setCellText(c, r, CellLabel(value, LabelSet::Redraw));
     });
-}
-
-void RedrawGrid(const CrosspointTable &table, int rowCount, int colCount,
-                const std::function<void(int column, int row, LayerMask value)> &setCellValue)
-{
-    // Column c is output c, row r is input r; row 0 and column 0 are the caption cells.
-    for (int r = 1; r < rowCount; ++r)
-        for (int c = 1; c < colCount; ++c)
-            setCellValue(c, r, table.get(c, r));
 }
 
 } // namespace core

@@ -26,7 +26,10 @@ public:
     CrosspointTable() { clear(); }
 
     void clear();
-    LayerMask get(int output, int input) const;
+    LayerMask get(int output, int input) const
+    {
+        return inRange(output) && inRange(input) ? m_cells[output][input] : 0;
+    }
     void set(int output, int input, LayerMask mask);
     static bool inRange(int channel) { return channel >= 1 && channel <= MaxChannels; }
 
@@ -40,8 +43,15 @@ void RedrawGrid(const CrosspointTable &table, int rowCount, int colCount,
                 const std::function<void(int column, int row, const std::string &text)> &setCellText);
 
 // The same walk, handing over each entry's value instead of its label, for a grid that keeps
-// its eight labels ready made.
-void RedrawGrid(const CrosspointTable &table, int rowCount, int colCount,
-                const std::function<void(int column, int row, LayerMask value)> &setCellValue);
+// its eight labels ready made. A template, so that the 5,184 calls of a 72 x 72 matrix cost
+// no more than the writes they make.
+template <typename SetCellValue>
+void RedrawGridValues(const CrosspointTable &table, int rowCount, int colCount, SetCellValue &&setCellValue)
+{
+    // Column c is output c, row r is input r; row 0 and column 0 are the caption cells.
+    for (int r = 1; r < rowCount; ++r)
+        for (int c = 1; c < colCount; ++c)
+            setCellValue(c, r, table.get(c, r));
+}
 
 } // namespace core

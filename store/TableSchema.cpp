@@ -35,12 +35,12 @@ QVector<TableSchema> makeSchemas()
           {QStringLiteral("ChannelType"), T::Text, 40, false},
           {QStringLiteral("Desc"), T::Text, 40, false},
           {QStringLiteral("ChannelNo"), T::Int32, 0, false}},
-         -1},
+         -1, 0},
         {QStringLiteral("ScreenDescDB"), QStringLiteral("ScreenDescDB.DB"), QStringLiteral("ScreenDescDB"),
          {{QStringLiteral("Name"), T::Text, 40, true},
           {QStringLiteral("SCREEN_NO"), T::Int32, 0, false},
           {QStringLiteral("DESC"), T::Text, 40, false}},
-         -1},
+         -1, 0},
         {QStringLiteral("Config.DB"), QStringLiteral("Config.DB"), QStringLiteral("Config"),
          {{QStringLiteral("Key"), T::Text, 40, true},
           {QStringLiteral("Value"), T::Text, 40, false}},
@@ -99,6 +99,10 @@ QString createTableSql(const TableSchema &schema)
         sql += QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3);")
                    .arg(detail::quoted(schema.sqlName + QStringLiteral("_key")), detail::quoted(schema.sqlName),
                         detail::quoted(schema.fields.at(schema.keyField).name));
+    if (schema.lookupField >= 0)
+        sql += QStringLiteral("CREATE INDEX %1 ON %2 (%3);")
+                   .arg(detail::quoted(schema.sqlName + QStringLiteral("_lookup")), detail::quoted(schema.sqlName),
+                        detail::quoted(schema.fields.at(schema.lookupField).name));
     return sql;
 }
 

@@ -23,6 +23,9 @@ struct TableSchema
     QString sqlName;     // the SQLite table inside that file
     QVector<FieldDef> fields;
     int keyField;        // index of the unique key, -1 for a table without key
+    // The field the windows filter the table by (the rows of one matrix), -1 for none: the
+    // file indexes it, so that one matrix's rows are found without reading the others.
+    int lookupField = -1;
 
     int indexOf(const QString &fieldName) const; // case-insensitive, -1 when unknown
     bool keyed() const { return keyField >= 0; }

@@ -3,12 +3,17 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QPainter>
-#include <QStyledItemDelegate>
+#include <QPaintEvent>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QVector>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 // Cell texts of the whole grid, fixed row and column included. The body (col >= 1, row >= 1)
 // is the model; row 0 and column 0 are the view's headers, so they stay put when scrolling.
@@ -66,11 +71,12 @@ public:
         cols = qMax(0, cols);
         if (rows == m_rows && cols == m_cols)
             return;
-        QVector<QString> cells(rows * cols);
+        std::vector<QString> cells(size_t(rows) * size_t(cols));
         for (int r = 0; r < qMin(rows, m_rows); ++r)
             for (int c = 0; c < qMin(cols, m_cols); ++c)
-                cells[r * cols + c] = m_cells[r * m_cols + c];
+                cells[size_t(r * cols + c)] = m_cells[size_t(r * m_cols + c)];
         beginResetModel();
+        ++m_bodyWrites;
         m_rows = rows;
         m_cols = cols;
         m_cells.swap(cells);
@@ -81,17 +87,30 @@ public:
     {
         if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
             return {};
-        return m_cells[row * m_cols + col];
+        return m_cells[size_t(row * m_cols + col)];
     }
 
     void setText(int col, int row, const QString &value)
     {
         if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
             return;
-        QString &cell = m_cells[row * m_cols + col];
-        if (cell == value)
+        QString &cell = m_cells[size_t(row * m_cols + col)];
+        // A redraw writes the same few label strings over and over: a cell that reads the
+        // same takes the writer's string, so that the next redraw finds it shared at once.
+        if (cell.isSharedWith(value))
             return;
+        if (cell == value) {
+            if (!cell.isEmpty()) // an empty text has nothing to share
+                cell = value;
+            return;
+        }
         cell = value;
+        if (col >= 1 && row >= 1)
+            ++m_bodyWrites;
+        if (m_batching && col >= 1 && row >= 1) {
+            m_changed.push_back(QPoint(col, row));
+            return;
+        }
         if (col >= 1 && row >= 1) {
             const QModelIndex i = index(row - 1, col - 1);
             emit dataChanged(i, i, {Qt::DisplayRole});
@@ -115,39 +134,22 @@ public:
         }
     }
 
+    // While batching, body cells change without a notice each and are listed instead.
+    void setBatching(bool on) { m_batching = on; }
+    QVector<QPoint> takeChanged() { return std::exchange(m_changed, {}); }
+
+    bool isSelected(int col, int row) const { return col == m_selCol && row == m_selRow; }
+    quint64 bodyWrites() const { return m_bodyWrites; }
+
 private:
     int m_rows = 0;
     int m_cols = 0;
-    QVector<QString> m_cells;
+    std::vector<QString> m_cells;
+    bool m_batching = false;
+    quint64 m_bodyWrites = 0;
+    QVector<QPoint> m_changed;
     int m_selCol = -1;
     int m_selRow = -1;
-};
-
-// Paints the cells without the view's own current-cell and focus marks, which would show a
-// cell nobody chose as selected, and draws the keyboard's focus frame instead.
-class StringGridDelegate : public QStyledItemDelegate
-{
-public:
-    explicit StringGridDelegate(StringGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem plain = option;
-        plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
-        QStyledItemDelegate::paint(painter, plain, index);
-        if (m_grid->m_keyFrameVisible && m_grid->hasFocus() && index.column() + 1 == m_grid->m_keyCol
-            && index.row() + 1 == m_grid->m_keyRow) {
-            painter->save();
-            QPen pen(option.palette.color(QPalette::Highlight), 2, Qt::DashLine);
-            painter->setPen(pen);
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(option.rect.adjusted(2, 2, -3, -3));
-            painter->restore();
-        }
-    }
-
-private:
-    StringGrid *m_grid;
 };
 
 StringGrid::StringGrid(QWidget *parent)
@@ -155,8 +157,8 @@ StringGrid::StringGrid(QWidget *parent)
     , m_model(new StringGridModel(this))
     , m_selection(150, 150, 1, 1)
 {
+    m_model->resize(5, 5); // before the view takes it: no reset of the view to pay for
     setModel(m_model);
-    setItemDelegate(new StringGridDelegate(this));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(true);
@@ -180,7 +182,6 @@ StringGrid::StringGrid(QWidget *parent)
         "QTableCornerButton::section { background-color: #505050; border: 1px solid #303030; }"));
     setDefaultColWidth(40);
     setDefaultRowHeight(40);
-    m_model->resize(5, 5);
 }
 
 StringGrid::~StringGrid() = default;
@@ -215,11 +216,186 @@ void StringGrid::setDefaultRowHeight(int height)
 
 QString StringGrid::Cells(int col, int row) const { return m_model->text(col, row); }
 void StringGrid::setCells(int col, int row, const QString &text) { m_model->setText(col, row, text); }
+quint64 StringGrid::bodyWrites() const { return m_model->bodyWrites(); }
+
+StringGrid::Batch::Batch(StringGrid *grid) : m_grid(grid)
+{
+    if (m_grid->m_batchDepth++ == 0)
+        m_grid->m_model->setBatching(true);
+}
+
+StringGrid::Batch::~Batch()
+{
+    if (--m_grid->m_batchDepth == 0)
+        m_grid->endBatch();
+}
+
+void StringGrid::endBatch()
+{
+    m_model->setBatching(false);
+    const QVector<QPoint> changed = m_model->takeChanged();
+    if (changed.isEmpty())
+        return;
+    // Only the changed cells on screen are repainted; past a few hundred, the screenful.
+    const QRect shown = viewport()->rect();
+    const int firstCol = columnAt(0), firstRow = rowAt(0);
+    int lastCol = columnAt(shown.right()), lastRow = rowAt(shown.bottom());
+    lastCol = lastCol < 0 ? m_model->columnCount() - 1 : lastCol;
+    lastRow = lastRow < 0 ? m_model->rowCount() - 1 : lastRow;
+    if (firstCol < 0 || firstRow < 0)
+        return;
+    QRegion dirty;
+    int rects = 0;
+    for (const QPoint &cell : changed) {
+        const int c = cell.x() - 1, r = cell.y() - 1;
+        if (c < firstCol || c > lastCol || r < firstRow || r > lastRow)
+            continue;
+        if (++rects > 256) {
+            viewport()->update();
+            return;
+        }
+        dirty += cellRect(cell.x(), cell.y());
+    }
+    if (!dirty.isEmpty())
+        viewport()->update(dirty);
+}
 
 void StringGrid::setSelection(const QRect &rect)
 {
     m_selection = rect;
     m_model->setSelected(rect.left(), rect.top());
+}
+
+const QStaticText &StringGrid::cellText(const QString &text, int width)
+{
+    if (width != m_laidOutWidth) {
+        m_laidOut.clear();
+        m_laidOutWidth = width;
+    }
+    auto found = m_laidOut.constFind(text);
+    if (found != m_laidOut.constEnd())
+        return *found;
+    // One line, cut with an ellipsis when wider than the cell, as an item view shows it.
+    QStaticText laid(fontMetrics().elidedText(text, textElideMode(), width));
+    laid.setTextFormat(Qt::PlainText);
+    laid.setPerformanceHint(QStaticText::AggressiveCaching);
+    laid.prepare(QTransform(), font());
+    return *m_laidOut.insert(text, laid);
+}
+
+void StringGrid::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_laidOutWidth = -1; // laid out again in the new font
+    QTableView::changeEvent(event);
+}
+
+// The body painted directly: each cell's background, text and grid lines, with no item
+// delegate or style call per cell. It looks as the item view drew it: text left and centred
+// vertically within the style's margin, the selected cell dark blue with white text, the
+// view's grid colour, and the keyboard's focus frame; no cell marked as current or focused.
+void StringGrid::paintEvent(QPaintEvent *event)
+{
+    const int bodyRows = m_model->rowCount(), bodyCols = m_model->columnCount();
+    if (bodyRows == 0 || bodyCols == 0)
+        return;
+    const QRect bounds = event->rect();
+    // Past the last column or row (the grid ends with the matrix) there is nothing of ours.
+    if (bounds.left() >= columnViewportPosition(bodyCols - 1) + columnWidth(bodyCols - 1)
+        || bounds.top() >= rowViewportPosition(bodyRows - 1) + rowHeight(bodyRows - 1))
+        return;
+    const int firstCol = qMax(0, columnAt(bounds.left()));
+    const int firstRow = qMax(0, rowAt(bounds.top()));
+    int lastCol = columnAt(bounds.right());
+    int lastRow = rowAt(bounds.bottom());
+    lastCol = lastCol < 0 ? bodyCols - 1 : lastCol;
+    lastRow = lastRow < 0 ? bodyRows - 1 : lastRow;
+
+    // Where the columns and rows in the area lie, looked up once for the whole paint.
+    const int lines = showGrid() ? 1 : 0;
+    QVector<int> colX, colW, rowY, rowH;
+    for (int c = firstCol; c <= lastCol; ++c) {
+        colX << columnViewportPosition(c);
+        colW << columnWidth(c);
+    }
+    for (int r = firstRow; r <= lastRow; ++r) {
+        rowY << rowViewportPosition(r);
+        rowH << rowHeight(r);
+    }
+    // The index within the area of the column or row holding a coordinate (the nearest one
+    // at either end).
+    const auto indexAt = [](const QVector<int> &starts, int at) {
+        return qMax(0, int(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1);
+    };
+
+    // The cells under the region, each once however many of its rectangles touch it. A
+    // rectangle that is exactly the inside of one cell (what a changed text asks for) leaves
+    // its grid lines as they are; any other paints the lines of the cells it covers too.
+    enum Part : char { None, Inside, Whole };
+    const int spanCols = lastCol - firstCol + 1;
+    QVector<char> wanted(spanCols * (lastRow - firstRow + 1), None);
+    for (const QRect &rect : event->region()) {
+        const int c0 = indexAt(colX, rect.left()), c1 = indexAt(colX, rect.right());
+        const int r0 = indexAt(rowY, rect.top()), r1 = indexAt(rowY, rect.bottom());
+        const bool inside = c0 == c1 && r0 == r1
+                            && rect == QRect(colX[c0], rowY[r0], colW[c0] - lines, rowH[r0] - lines);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                char &part = wanted[r * spanCols + c];
+                part = qMax(part, char(inside ? Inside : Whole));
+            }
+    }
+
+    QPainter painter(viewport());
+    painter.setFont(font());
+    const bool active = isActiveWindow();
+    const QPalette::ColorGroup group = !isEnabled() ? QPalette::Disabled : active ? QPalette::Active : QPalette::Inactive;
+    const QColor textColor = palette().color(group, QPalette::Text);
+    const int lineHeight = fontMetrics().height();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor gridColor = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const int y = rowY[r - firstRow], h = rowH[r - firstRow];
+        for (int c = firstCol; c <= lastCol; ++c) {
+            const char part = wanted[(r - firstRow) * spanCols + (c - firstCol)];
+            if (part == None)
+                continue;
+            const int x = colX[c - firstCol], w = colW[c - firstCol];
+            const QRect cell(x, y, w - lines, h - lines); // a grid line takes the last pixel
+            const bool selected = m_model->isSelected(c + 1, r + 1);
+            if (selected)
+                painter.fillRect(cell, QColor(Qt::darkBlue));
+            const QString text = m_model->text(c + 1, r + 1);
+            if (!text.isEmpty()) {
+                // Text left and centred vertically between the style's margins; the cut text
+                // fits the width, only a row lower than a line needs a clip.
+                const QRect box = cell.adjusted(margin, 0, -margin, 0);
+                painter.setPen(selected ? QColor(Qt::white) : textColor);
+                const bool clip = lineHeight > box.height();
+                if (clip) {
+                    painter.save();
+                    painter.setClipRect(box, Qt::IntersectClip);
+                }
+                painter.drawStaticText(QPointF(box.left(), box.top() + (box.height() - lineHeight) / 2),
+                                       cellText(text, box.width()));
+                if (clip)
+                    painter.restore();
+            }
+            if (part == Whole && lines) {
+                painter.fillRect(QRect(x + w - 1, y, 1, h), gridColor);
+                painter.fillRect(QRect(x, y + h - 1, w, 1), gridColor);
+            }
+            if (m_keyFrameVisible && hasFocus() && c + 1 == m_keyCol && r + 1 == m_keyRow) {
+                painter.save();
+                painter.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DashLine));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(cell.adjusted(2, 2, -3, -3));
+                painter.restore();
+            }
+        }
+    }
 }
 
 bool StringGrid::MouseToCell(const QPoint &pos, int &col, int &row) const

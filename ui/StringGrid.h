@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QRect>
+#include <QStaticText>
 #include <QTableView>
 
 #include <functional>
@@ -29,6 +31,24 @@ public:
 
     QString Cells(int col, int row) const;
     void setCells(int col, int row, const QString &text);
+    // Counts every change of a body cell's text and every resize: a caller that remembers
+    // the count knows whether anybody has written the body since.
+    quint64 bodyWrites() const;
+
+    // Many cells written at once (a full redraw of the matrix): while a Batch lives, the cells
+    // written send no change notice each; when the last one ends, the grid repaints the cells
+    // whose text changed, all in one paint.
+    class Batch
+    {
+    public:
+        explicit Batch(StringGrid *grid);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        StringGrid *m_grid;
+    };
 
     // The selection rectangle (left, top, right, bottom); outside the grid selects nothing.
     QRect Selection() const { return m_selection; }
@@ -55,6 +75,8 @@ signals:
     void mouseWheelUp();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -68,9 +90,15 @@ protected:
 private:
     void requestCell(int col, int row);
     void moveKeyFrame(int col, int row);
-    friend class StringGridDelegate;
+    void endBatch();
+    const QStaticText &cellText(const QString &text, int width);
 
     StringGridModel *m_model;
+    int m_batchDepth = 0;
+    // The texts as painted (cut to the cell), laid out once: a grid shows a handful of
+    // different labels over and over.
+    QHash<QString, QStaticText> m_laidOut;
+    int m_laidOutWidth = -1;
     QRect m_selection;
     int m_keyCol = 1; // keyboard focus frame
     int m_keyRow = 1;

@@ -28,6 +28,7 @@ private slots:
     void updateStorm();
     void updateInEveryReply_data() { updateStorm_data(); }
     void updateInEveryReply();
+    void redrawLeavesEveryCellAsTheMatrixHoldsIt();
 };
 
 namespace {
@@ -316,6 +317,31 @@ void TestRefresh::updateInEveryReply()
     c.sim.setRoute(sim::MatrixSimulator::Video, 4, 1);
     QTRY_COMPARE_WITH_TIMEOUT(c.grid()->Cells(4, 1), QStringLiteral(" V"), 5000);
     ticker.stop();
+}
+
+// Each refresh leaves every cell with the label of what the matrix holds: a cell written
+// since the last refresh (by hand here) is set right even where the matrix did not change.
+void TestRefresh::redrawLeavesEveryCellAsTheMatrixHoldsIt()
+{
+    Console c;
+    c.shape(4, 4, true, true);
+    c.dir.addMatrix(c.tcpMatrix(QStringLiteral("A1"), QStringLiteral("VCA"), 4, 4, true));
+    c.startClean();
+    c.sim.setRoute(sim::MatrixSimulator::Video, 2, 3);
+    QTRY_COMPARE(c.grid()->Cells(2, 3), QStringLiteral(" V")); // the device's "update"
+    c.settle();
+
+    c.grid()->setCells(1, 1, QStringLiteral("X"));
+    c.grid()->setCells(2, 3, QString());
+    c.form->RefreshStatus(QString(), QString());
+    QCOMPARE(c.grid()->Cells(1, 1), QString());
+    QCOMPARE(c.grid()->Cells(2, 3), QStringLiteral(" V"));
+
+    // And an unchanged matrix read again changes nothing.
+    c.form->RefreshStatus(QString(), QString());
+    for (int r = 1; r <= 4; ++r)
+        for (int col = 1; col <= 4; ++col)
+            QCOMPARE(c.grid()->Cells(col, r), col == 2 && r == 3 ? QStringLiteral(" V") : QString());
 }
 
 QTEST_MAIN(TestRefresh)

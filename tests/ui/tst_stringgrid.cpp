@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -20,6 +21,8 @@ private slots:
     void wheelIsReported();
     void mouseMovesMapToTheCellUnderThePointer();
     void largeGridHoldsNoItemObjects();
+    void batchRepaintsAsAFreshGridPaints_data();
+    void batchRepaintsAsAFreshGridPaints();
 };
 
 void StringGridTest::textsSurviveResizeWithinRange()
@@ -234,6 +237,71 @@ void StringGridTest::mouseMovesMapToTheCellUnderThePointer()
     QTest::mouseMove(left->viewport(), QPoint(5, left->sectionViewportPosition(0) + 5));
     QTest::mouseMove(&grid, QPoint(1, 1)); // the frame itself
     QCOMPARE(cells.mid(0, 2), QList<QPoint>({QPoint(2, 2), QPoint(0, 1)}));
+}
+
+void StringGridTest::batchRepaintsAsAFreshGridPaints_data()
+{
+    QTest::addColumn<int>("changed"); // cells written with a new text in one batch
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("a few cells") << 5 << false << true;
+    QTest::newRow("past the cell-by-cell repaint") << 400 << false << true;
+    QTest::newRow("with the selected cell") << 40 << true << true;
+    QTest::newRow("disabled grid") << 40 << false << false;
+}
+
+// What a batch leaves on screen is exactly what a grid given the same texts from the start
+// paints: no cell keeps an old text, none is painted over twice, the grid lines stay.
+void StringGridTest::batchRepaintsAsAFreshGridPaints()
+{
+    QFETCH(int, changed);
+    QFETCH(bool, selected);
+    QFETCH(bool, enabled);
+    const QString labels[] = {QString(), QStringLiteral(" V"), QStringLiteral("AC"), QStringLiteral("VAC"),
+                              QString::fromUtf8("摄像机12")};
+    const auto text = [&](int c, int r, int turn) { return labels[(c * 7 + r * 3 + turn) % 5]; };
+    const auto make = [&](StringGrid &grid) {
+        QFont font = grid.font();
+        font.setBold(true);
+        font.setPointSize(12);
+        grid.setFont(font);
+        grid.setRowCount(25);
+        grid.setColCount(25);
+        grid.resize(700, 500); // part of the grid off screen
+        if (selected)
+            grid.setSelection(QRect(3, 2, 1, 1));
+        grid.setEnabled(enabled);
+    };
+    StringGrid written, fresh;
+    make(written);
+    make(fresh);
+    for (int r = 1; r < 25; ++r)
+        for (int c = 1; c < 25; ++c)
+            written.setCells(c, r, text(c, r, 0));
+    written.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&written));
+    {
+        const StringGrid::Batch batch(&written);
+        int left = changed;
+        for (int r = 1; r < 25 && left > 0; ++r)
+            for (int c = 1; c < 25 && left > 0; ++c, --left)
+                written.setCells(c, r, text(c, r, 1));
+        QCOMPARE(written.Cells(1, 1), text(1, 1, 1)); // read at once, painted at the end
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    for (int r = 1; r < 25; ++r)
+        for (int c = 1; c < 25; ++c)
+            fresh.setCells(c, r, written.Cells(c, r));
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    // What the windows hold on screen, not a fresh rendering of each.
+    const auto onScreen = [](StringGrid &grid) {
+        const QRect area(grid.viewport()->mapTo(&grid, QPoint(0, 0)), grid.viewport()->size());
+        return grid.screen()->grabWindow(grid.winId()).toImage().copy(area);
+    };
+    const QImage shown = onScreen(written);
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown, onScreen(fresh));
 }
 
 QTEST_MAIN(StringGridTest)
