@@ -57,12 +57,14 @@ private:
     std::function<void()> m_step;
 };
 
-// The seven windows after the login window, in their order; nothing when they exist.
+// The main window's controls, then the seven windows after the login window in their
+// order; nothing when they exist.
 void createRemainingWindows(Windows &w)
 {
     if (w.Form2)
         return;
     TForm1 *main = w.Form1;
+    main->buildWindow();
     const QString folder = main->AppDirectory;
     w.Form2 = new TForm2(main->Link, main);
     w.Form3 = new TForm3(main);
@@ -88,7 +90,10 @@ void createRemainingWindows(Windows &w)
 
 void createWindows(Windows &w, const QString &programFolder, RemainingWindows remaining)
 {
-    w.Form1 = new TForm1(programFolder);
+    // Started by the program itself, the main window makes its controls with the later
+    // windows: the login window does not wait for them.
+    w.Form1 = new TForm1(programFolder, nullptr,
+                         remaining == RemainingWindows::Now ? TForm1::Controls::Now : TForm1::Controls::Later);
     // The login window is on screen from its creation; the main window stays hidden until
     // a login succeeds.
     w.Form6 = new TForm6(w.Form1->AppDirectory);

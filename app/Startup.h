@@ -28,9 +28,9 @@ struct Windows
     ~Windows();
 };
 
-// When the seven windows after the login window are created: at once, or in the event loop
-// right after the login window's first paint (the operator sees it sooner), and at the
-// latest when a login succeeds.
+// When the main window's controls and the seven windows after the login window are made:
+// at once, or in the event loop right after the login window's first paint (the operator
+// sees it sooner), and at the latest when a login succeeds.
 enum class RemainingWindows { Now, AfterLoginPainted };
 
 // Creates the nine windows in order and hands over from the login window to the main

@@ -154,8 +154,9 @@ void StartupTest::laterWindowsFollowTheLoginPaint_data()
     QTest::newRow("login before the paint") << true;
 }
 
-// The program's own start: the seven later windows come after the login window's first
-// paint, or with a login that comes sooner; the main window opens each of them.
+// The program's own start: the main window's controls and the seven later windows come
+// after the login window's first paint, or with a login that comes sooner; the main window
+// opens each of them.
 void StartupTest::laterWindowsFollowTheLoginPaint()
 {
     QFETCH(bool, loginAtOnce);
@@ -167,6 +168,8 @@ void StartupTest::laterWindowsFollowTheLoginPaint()
     createWindows(w, dir.appDirectory(), RemainingWindows::AfterLoginPainted);
     QVERIFY(w.Form6->isVisible());
     QVERIFY(!w.Form2 && !w.Form9);
+    QVERIFY(!w.Form1->StringGrid1); // the main window's controls come with them
+    QCOMPARE(w.Form1->panelText(0), QString());
     if (loginAtOnce) {
         login(w.Form6, QStringLiteral("admin"), QStringLiteral("pw"));
         QVERIFY(w.Form1->isVisible());
@@ -184,6 +187,8 @@ void StartupTest::laterWindowsFollowTheLoginPaint()
     QCOMPARE(w.Form1->Form8, w.Form8);
     QCOMPARE(w.Form1->Form9, w.Form9);
     QCOMPARE(w.Form3->Form7, w.Form7);
+    QVERIFY(w.Form1->StringGrid1 && w.Form1->TabControl1 && w.Form1->StatusPanels[6]);
+    QCOMPARE(w.Form1->TabControl1->count(), loginAtOnce ? 1 : 0);
     // Created once: a later paint or login changes nothing.
     TForm2 *const serial = w.Form2;
     w.Form6->repaint();
