@@ -11,6 +11,10 @@
 #include "tools/Nettest.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <functional>
 
 Windows::~Windows()
 {
@@ -25,14 +29,43 @@ Windows::~Windows()
     delete Form1;
 }
 
-void createWindows(Windows &w, const QString &programFolder)
+namespace {
+
+// Runs a step once the watched window has painted for the first time, in the next turn of
+// the event loop, so the painted window reaches the screen before the step's work.
+class AfterFirstPaint : public QObject
 {
-    w.Form1 = new TForm1(programFolder);
-    const QString folder = w.Form1->AppDirectory;
-    // The login window is on screen from its creation; the main window stays hidden until
-    // a login succeeds.
-    w.Form6 = new TForm6(folder);
+public:
+    AfterFirstPaint(QWidget *window, std::function<void()> step) : QObject(window), m_step(std::move(step))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                m_step();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
+// The main window's controls, then the seven windows after the login window in their
+// order; nothing when they exist.
+void createRemainingWindows(Windows &w)
+{
+    if (w.Form2)
+        return;
     TForm1 *main = w.Form1;
+    main->buildWindow();
+    const QString folder = main->AppDirectory;
     w.Form2 = new TForm2(main->Link, main);
     w.Form3 = new TForm3(main);
     w.Form4 = new TForm4(folder, main);
@@ -51,8 +84,27 @@ void createWindows(Windows &w, const QString &programFolder)
     main->Form5 = w.Form5;
     main->Form8 = w.Form8;
     main->Form9 = w.Form9;
+}
 
-    QObject::connect(w.Form6, &TForm6::loggedIn, main, [main](int role) {
+} // namespace
+
+void createWindows(Windows &w, const QString &programFolder, RemainingWindows remaining)
+{
+    // Started by the program itself, the main window makes its controls with the later
+    // windows: the login window does not wait for them.
+    w.Form1 = new TForm1(programFolder, nullptr,
+                         remaining == RemainingWindows::Now ? TForm1::Controls::Now : TForm1::Controls::Later);
+    // The login window is on screen from its creation; the main window stays hidden until
+    // a login succeeds.
+    w.Form6 = new TForm6(w.Form1->AppDirectory);
+    if (remaining == RemainingWindows::Now)
+        createRemainingWindows(w);
+    else
+        new AfterFirstPaint(w.Form6, [&w] { createRemainingWindows(w); });
+
+    TForm1 *main = w.Form1;
+    QObject::connect(w.Form6, &TForm6::loggedIn, main, [&w, main](int role) {
+        createRemainingWindows(w); // a login can come before the login window's first paint
         main->UserRole = role;
         main->show();
     });

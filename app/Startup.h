@@ -28,7 +28,14 @@ struct Windows
     ~Windows();
 };
 
+// When the main window's controls and the seven windows after the login window are made:
+// at once, or in the event loop right after the login window's first paint (the operator
+// sees it sooner), and at the latest when a login succeeds.
+enum class RemainingWindows { Now, AfterLoginPainted };
+
 // Creates the nine windows in order and hands over from the login window to the main
 // window: only the login window is shown; a successful login sets the role and shows the
 // main window; cancelling the login ends the program. programFolder empty: the executable's.
-void createWindows(Windows &windows, const QString &programFolder = QString());
+// `windows` must outlive the login window.
+void createWindows(Windows &windows, const QString &programFolder = QString(),
+                   RemainingWindows remaining = RemainingWindows::Now);

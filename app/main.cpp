@@ -17,7 +17,7 @@ int main(int argc, char **argv)
     app.setFont(font);
     try {
         Windows windows;
-        createWindows(windows);
+        createWindows(windows, QString(), RemainingWindows::AfterLoginPainted);
         installBenchHook(windows);
         return app.exec();
     } catch (const std::exception &e) {

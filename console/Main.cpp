@@ -17,7 +17,7 @@
 
 using ui::uiText;
 
-TForm1::TForm1(const QString &programFolder, QWidget *parent)
+TForm1::TForm1(const QString &programFolder, QWidget *parent, Controls controls)
     : QMainWindow(parent)
     , Link(new link::DeviceLink(this, this))
     , m_programFolder(programFolder)
@@ -29,7 +29,17 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
     setWindowTitle(QString::fromUtf8(Messages::AppTitle));
     resize(925, 549);
     setWindowState(Qt::WindowMaximized);
+    if (controls == Controls::Now)
+        buildWindow();
 
+    ui::runHandler([this] { FormCreate(); });
+}
+
+void TForm1::buildWindow()
+{
+    if (m_built)
+        return;
+    m_built = true;
     buildMenus();
     buildToolBar();
     auto *central = new QWidget(this);
@@ -40,8 +50,13 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent)
     layout->addWidget(buildRoutingArea(), 1);
     setCentralWidget(central);
     buildStatusBar();
+}
 
-    ui::runHandler([this] { FormCreate(); });
+void TForm1::setVisible(bool visible)
+{
+    if (visible)
+        buildWindow();
+    QMainWindow::setVisible(visible);
 }
 
 TForm1::~TForm1() = default;
@@ -142,13 +157,14 @@ void TForm1::AddHistoryEntry(const QString &matrixName, const QString &command)
 
 void TForm1::setPanelText(int panel, const QString &text)
 {
+    buildWindow();
     if (panel >= 0 && panel < 7)
         StatusPanels[panel]->setText(text);
 }
 
 QString TForm1::panelText(int panel) const
 {
-    return panel >= 0 && panel < 7 ? StatusPanels[panel]->text() : QString();
+    return panel >= 0 && panel < 7 && StatusPanels[panel] ? StatusPanels[panel]->text() : QString();
 }
 
 void TForm1::showInfoBox(const QString &text)

@@ -36,8 +36,16 @@ class TForm1 : public QMainWindow, public link::LinkHost
 public:
     // programFolder: the folder of the tables' KorvathDB, with a trailing "/"; empty means
     // the folder of the running executable.
-    explicit TForm1(const QString &programFolder = QString(), QWidget *parent = nullptr);
+    // controls: when the window's menus, tool bar, panels, grid and status bar are made, in
+    // the constructor or later by buildWindow() (at the latest when the window is shown).
+    enum class Controls { Now, Later };
+    explicit TForm1(const QString &programFolder = QString(), QWidget *parent = nullptr,
+                    Controls controls = Controls::Now);
     ~TForm1() override;
+
+    // Makes the window's controls once; nothing when they exist.
+    void buildWindow();
+    void setVisible(bool visible) override;
 
     // ---- Main.cpp: start-up, show and close, the role, the windows it opens, link host.
     void FormCreate();
@@ -140,30 +148,33 @@ public:
     store::Table Table4; // Config.DB
 
     // Menu and tool bar.
-    QAction *U1, *N6, *N11, *E2, *S1, *N9, *N8, *N4, *N12, *N15, *U2, *N10;
-    QToolBar *ToolBar2;
-    QToolButton *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton7, *ToolButton11, *ToolButton5;
-    QComboBox *ComboBox1, *ComboBox2;
-    QPushButton *Button1;
+    QAction *U1 = nullptr, *N6 = nullptr, *N11 = nullptr, *E2 = nullptr, *S1 = nullptr,
+        *N9 = nullptr, *N8 = nullptr, *N4 = nullptr, *N12 = nullptr, *N15 = nullptr, *U2 = nullptr,
+        *N10 = nullptr;
+    QToolBar *ToolBar2 = nullptr;
+    QToolButton *ToolButton1 = nullptr, *ToolButton2 = nullptr, *ToolButton3 = nullptr,
+        *ToolButton7 = nullptr, *ToolButton11 = nullptr, *ToolButton5 = nullptr;
+    QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr;
+    QPushButton *Button1 = nullptr;
 
     // Left panel.
-    QCheckBox *CheckBox3, *CheckBox4, *CheckBox1;
-    QLabel *Label2;
-    QCheckBox *CheckBox5, *CheckBox6, *CheckBox7;
-    QListWidget *ListBox1;
-    QPushButton *Button4, *Button5;
-    QPlainTextEdit *Memo1;
-    QPushButton *Button2, *Button3;
-    QListWidget *ListBox2, *ListBox3;
-    QPlainTextEdit *Memo2;
+    QCheckBox *CheckBox3 = nullptr, *CheckBox4 = nullptr, *CheckBox1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QCheckBox *CheckBox5 = nullptr, *CheckBox6 = nullptr, *CheckBox7 = nullptr;
+    QListWidget *ListBox1 = nullptr;
+    QPushButton *Button4 = nullptr, *Button5 = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    QPushButton *Button2 = nullptr, *Button3 = nullptr;
+    QListWidget *ListBox2 = nullptr, *ListBox3 = nullptr;
+    QPlainTextEdit *Memo2 = nullptr;
 
     // Routing area.
-    QTabBar *TabControl1;
-    QLabel *Label8;
-    StringGrid *StringGrid1;
+    QTabBar *TabControl1 = nullptr;
+    QLabel *Label8 = nullptr;
+    StringGrid *StringGrid1 = nullptr;
 
     // Status bar panels 0 to 6.
-    QLabel *StatusPanels[7];
+    QLabel *StatusPanels[7] = {};
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -227,4 +238,5 @@ private:
 
     QString m_programFolder;
     bool m_shown = false;
+    bool m_built = false;
 };

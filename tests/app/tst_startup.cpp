@@ -77,6 +77,8 @@ private slots:
 
     void windowsAndHandOver_data();
     void windowsAndHandOver();
+    void laterWindowsFollowTheLoginPaint_data();
+    void laterWindowsFollowTheLoginPaint();
     void cancelEndsWithoutMainWindow();
     void layoutAndStartTexts();
     void configTableAndTimeout_data();
@@ -142,6 +144,56 @@ void StartupTest::windowsAndHandOver()
     QCOMPARE(w.Form1->TabControl1->tabText(1), QStringLiteral("B"));
     QCOMPARE(w.Form1->CurrentMatrixName, QStringLiteral("A"));
     QVERIFY(w.Form1->TabControl1->isEnabled());
+    QVERIFY(Messages::records().isEmpty());
+}
+
+void StartupTest::laterWindowsFollowTheLoginPaint_data()
+{
+    QTest::addColumn<bool>("loginAtOnce");
+    QTest::newRow("after the paint") << false;
+    QTest::newRow("login before the paint") << true;
+}
+
+// The program's own start: the main window's controls and the seven later windows come
+// after the login window's first paint, or with a login that comes sooner; the main window
+// opens each of them.
+void StartupTest::laterWindowsFollowTheLoginPaint()
+{
+    QFETCH(bool, loginAtOnce);
+    TempProgramFolder dir;
+    dir.addMatrix(offlineMatrix(QStringLiteral("A")));
+    dir.addUser(QStringLiteral("admin"), QStringLiteral("pw"), 0);
+
+    Windows w;
+    createWindows(w, dir.appDirectory(), RemainingWindows::AfterLoginPainted);
+    QVERIFY(w.Form6->isVisible());
+    QVERIFY(!w.Form2 && !w.Form9);
+    QVERIFY(!w.Form1->StringGrid1); // the main window's controls come with them
+    QCOMPARE(w.Form1->panelText(0), QString());
+    if (loginAtOnce) {
+        login(w.Form6, QStringLiteral("admin"), QStringLiteral("pw"));
+        QVERIFY(w.Form1->isVisible());
+    } else {
+        QTRY_VERIFY(w.Form9 != nullptr);
+        QVERIFY(!w.Form1->isVisible());
+    }
+    const QList<QWidget *> later{(QWidget *)w.Form2, w.Form3, w.Form4, w.Form5, w.Form8, w.Form7, w.Form9};
+    for (QWidget *window : later)
+        QVERIFY(window && !window->isVisible());
+    QCOMPARE(w.Form1->Form2, static_cast<QDialog *>(w.Form2));
+    QCOMPARE(w.Form1->Form3, static_cast<QDialog *>(w.Form3));
+    QCOMPARE(w.Form1->Form4, static_cast<QDialog *>(w.Form4));
+    QCOMPARE(w.Form1->Form5, static_cast<QDialog *>(w.Form5));
+    QCOMPARE(w.Form1->Form8, w.Form8);
+    QCOMPARE(w.Form1->Form9, w.Form9);
+    QCOMPARE(w.Form3->Form7, w.Form7);
+    QVERIFY(w.Form1->StringGrid1 && w.Form1->TabControl1 && w.Form1->StatusPanels[6]);
+    QCOMPARE(w.Form1->TabControl1->count(), loginAtOnce ? 1 : 0);
+    // Created once: a later paint or login changes nothing.
+    TForm2 *const serial = w.Form2;
+    w.Form6->repaint();
+    QTest::qWait(20);
+    QCOMPARE(w.Form2, serial);
     QVERIFY(Messages::records().isEmpty());
 }
 
