@@ -272,7 +272,10 @@ void TestLoading::outcomes()
     QFETCH(QString, panel5);
     QFETCH(bool, drawn);
 
-    Console c;
+    // A silent device spends the whole time-out, so it stays short there; a device that answers
+    // gets a generous one, since a reply in pieces on a busy machine (sanitizer build, tests in
+    // parallel) can take longer than 200 ms to gather.
+    Console c(fault == QLatin1String("silent") ? 200 : 3000);
     c.shape(4, 4, true, true);
     c.sim.setRoute(Sim::Video, 1, 2);
     if (fault != QLatin1String("noDevice"))
