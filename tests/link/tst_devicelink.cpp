@@ -225,6 +225,9 @@ void TestDeviceLink::replyInPieces()
         serialLink();
     else
         tcpLink();
+    // The wait ends at the match; a generous time-out keeps a busy machine from cutting the
+    // pieces short.
+    m_link->setCommTimeout(3000);
     m_sim->setChunkSize(2); // "V0312" arrives as "V0", "31", "2"
     QVERIFY(m_link->SendCommand("0312V", "V0312"));
     QCOMPARE(m_link->ReceiveBuffer, QByteArray("V0312")); // every piece kept, in order

@@ -118,9 +118,10 @@ void TestDeviceFaults::faults()
     QFETCH(bool, exact);
     const bool serial = comType == Serial;
 
-    // A reply in one-byte pieces takes the device most of a second: the time-out leaves it
-    // that (as the stored default of 1000 ms would); the other faults need no more than 200.
-    Console c(fault == Fault::OneBytePieces ? 1500 : 200);
+    // A reply in one-byte pieces takes the device most of a second, longer on a busy machine:
+    // the time-out leaves it ample room (a wait ends at its match); the other faults need no
+    // more than 200.
+    Console c(fault == Fault::OneBytePieces ? 3000 : 200);
     c.shape(4, 4, true, true);
     QVERIFY(c.openPty());
     const QString ptyPath = c.sim.ptyLinkPath();
