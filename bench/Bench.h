@@ -35,7 +35,7 @@ double redraw72Ratio(); // RedrawBench.cpp
 double startupRatio();   // ProcessBench.cpp
 double rss72Ratio();
 double refresh72PaintRatio(); // PaintBench.cpp
-void timedRefresh(TForm1 &form);
+double timedRefresh(TForm1 &form);
 double gridVsItemViewRatio();
 double presetRefreshRatio();  // PresetBench.cpp
 

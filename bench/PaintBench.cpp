@@ -88,11 +88,13 @@ void staleGrid(TForm1 &form)
 } // namespace
 
 // The timed part of a refresh: "更新状态" up to the repainted grid (a function of its own so
-// that a profiler can be pointed at it).
-void timedRefresh(TForm1 &form)
+// that a profiler can be pointed at it). Returns the seconds of the repaint alone.
+double timedRefresh(TForm1 &form)
 {
     form.DelegateButton2Click(form.Button2, false);
+    const double t0 = wallSeconds();
     paintPending();
+    return wallSeconds() - t0;
 }
 
 double refresh72PaintRatio()
@@ -127,7 +129,7 @@ double refresh72PaintRatio()
     // One pty cannot have two readers: blocks of each in turn, the window's port closed while
     // the raw client has the line. Back to back within a block, nothing paused.
     const int rounds = 6, perRound = 40, warmUp = 5;
-    std::vector<double> refresh, raw;
+    std::vector<double> refresh, repaint, raw;
     int failures = 0;
     for (int round = 0; round < rounds; ++round) {
         form.Link->MSComm1()->setPortOpen(false);
@@ -148,13 +150,15 @@ double refresh72PaintRatio()
             Messages::clearRecords();
             const int paintsBefore = counter.paints;
             const double t0 = wallSeconds();
-            timedRefresh(form);
+            const double painted = timedRefresh(form);
             const double t = wallSeconds() - t0;
             const bool good = Messages::texts() == QStringList{ok} && form.StringGrid1->Cells(kSize, kSize) == expected
                               && form.StringGrid1->Cells(1, 1) == QStringLiteral(" V") && counter.paints > paintsBefore;
             failures += good ? 0 : 1;
-            if (i >= warmUp)
+            if (i >= warmUp) {
                 refresh.push_back(t);
+                repaint.push_back(painted);
+            }
         }
     }
     form.Link->closeLinks();
@@ -166,7 +170,8 @@ double refresh72PaintRatio()
     note(figure, std::to_string(refresh.size()) + " refreshes after every route moved, each up to the repainted grid ("
                      + std::to_string(visibleCols) + " x " + std::to_string(visibleRows)
                      + " cells visible in the maximised window on a " + std::to_string(form.screen()->size().width())
-                     + " x " + std::to_string(form.screen()->size().height()) + " screen) " + micros(f) + ", "
+                     + " x " + std::to_string(form.screen()->size().height()) + " screen) " + micros(f)
+                     + " (of which the repaint " + micros(median(repaint)) + "), "
                      + std::to_string(raw.size()) + " raw blocking \"00#\" round trips " + micros(r)
                      + " (medians, alternating blocks, back to back); simulator in a thread of its own");
     return f / r;
