@@ -1,6 +1,6 @@
 // Device faults end to end: the real main window against the simulator over loopback TCP and
 // a pseudo-terminal, one table of faults. While a fault runs the operator clicks a cell and
-// presses "更新状态" (or, for the floods, waits); the window must show the design's messages
+// presses "更新状态" (or, for the floods, waits); the window must show the console's own messages
 // (or none), keep serving a timer of its thread, keep its memory bounded, and route the next
 // click correctly once the fault is over.
 
@@ -93,7 +93,7 @@ void TestDeviceFaults::faults_data()
         {"junk flood", Fault::JunkFlood, {}, true, true, true, true},
         {"update every millisecond", Fault::UpdateFlood, {}, true, true, true, false},
         // A refresh the device's "update" starts inside the click's wait empties the receive
-        // buffer, as the design has it: the click may then time out and read the state back.
+        // buffer, as the console does: the click may then time out and read the state back.
         {"update inside every reply", Fault::UpdateInReplies, {timeOut, updated}, false, true, true, true},
         // Whether the cut reply is read before the reset is the kernel's matter.
         {"connection reset mid-reply", Fault::ResetMidReply, {timeOut, updated, failed}, false, true, false, true},
@@ -201,7 +201,7 @@ void TestDeviceFaults::faults()
     meter.stop();
     const qint64 rssGrowth = reliability::rssKb() - rssBefore;
 
-    // The design's messages, or none.
+    // The console's own messages, or none.
     const QStringList shown = messageLog();
     if (exact) {
         QCOMPARE(shown, messages);

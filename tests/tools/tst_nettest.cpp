@@ -144,7 +144,7 @@ private slots:
 
 void TestNettest::defaults()
 {
-    Bench b; // shown, never sent: the design's address is only displayed
+    Bench b; // shown, never sent: the default address is only displayed
     QCOMPARE(b.tool.windowTitle(), u("网络调试助手"));
     QCOMPARE(b.tool.Edit2->text(), QStringLiteral("192.168.1.22"));
     QCOMPARE(b.tool.Edit3->text(), QStringLiteral("1108"));
