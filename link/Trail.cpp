@@ -12,26 +12,31 @@ QString readable(const QByteArray &bytes)
 {
     static const char hexDigits[] = "0123456789ABCDEF";
     const qsizetype shown = qMin(bytes.size(), ShownBytes);
-    QString out;
-    out.reserve(shown + 2);
-    out += QLatin1Char('"');
+    // Written as Latin-1 into one buffer of the longest it can be, then made a text once: a
+    // status reply is hundreds of bytes, and every reply passes through here.
+    QByteArray out(shown * 4 + 2, Qt::Uninitialized);
+    char *at = out.data();
+    *at++ = '"';
     for (qsizetype i = 0; i < shown; ++i) {
         const auto byte = static_cast<unsigned char>(bytes.at(i));
         if (byte == '"' || byte == '\\') {
-            out += QLatin1Char('\\');
-            out += QLatin1Char(char(byte));
+            *at++ = '\\';
+            *at++ = char(byte);
         } else if (byte >= 0x20 && byte < 0x7F) {
-            out += QLatin1Char(char(byte));
+            *at++ = char(byte);
         } else {
-            out += QLatin1String("\\x");
-            out += QLatin1Char(hexDigits[byte >> 4]);
-            out += QLatin1Char(hexDigits[byte & 0xF]);
+            *at++ = '\\';
+            *at++ = 'x';
+            *at++ = hexDigits[byte >> 4];
+            *at++ = hexDigits[byte & 0xF];
         }
     }
-    out += QLatin1Char('"');
+    *at++ = '"';
+    out.truncate(at - out.data());
+    QString text = QString::fromLatin1(out);
     if (bytes.size() > shown)
-        out += QStringLiteral(" and %1 more bytes").arg(bytes.size() - shown);
-    return out;
+        text += QStringLiteral(" and %1 more bytes").arg(bytes.size() - shown);
+    return text;
 }
 
 void traffic(const QString &label, const QString &transport, Direction direction, const QByteArray &bytes)
