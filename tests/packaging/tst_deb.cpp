@@ -85,6 +85,36 @@ QByteArray contents(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Every entry under folder and the folder itself, as lstat shows them: owner, group, mode,
+// and a file's bytes or a link's text. Whatever a script did there shows as a difference.
+QStringList snapshot(const QString &folder)
+{
+    QStringList entries{QStringLiteral(". ") + ownership(folder)};
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QString entry = QDir(folder).relativeFilePath(path) + QLatin1Char(' ') + ownership(path);
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            entry += QStringLiteral(" -> ") + linkText(path);
+        else if (info.isFile())
+            entry += QLatin1Char(' ') + QString::fromLatin1(contents(path).toHex());
+        entries << entry;
+    }
+    entries.sort();
+    return entries;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions mode)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    f.close();
+    f.setPermissions(mode);
+}
+
 // The delivered tables and the configuration table, which the postinst makes too so that it
 // belongs to the group like the others.
 const QStringList installedTables{QStringLiteral("ChannelDescDB.DB"), QStringLiteral("Config.DB"), QStringLiteral("MatrixDB.DB"),
@@ -102,6 +132,8 @@ private slots:
     void programFolderAndLinks();
     void desktopEntryIconsAndMetadata();
     void maintainerScriptsWriteTablesOnlyWhereAbsent();
+    void membersCannotTurnRootsWorkOutsideTheTables_data();
+    void membersCannotTurnRootsWorkOutsideTheTables();
     void installedConsoleStartsFromUsrBin();
     void cmakeInstallUnderAPrefix();
     void lintianReportsNoErrors();
@@ -110,7 +142,8 @@ private slots:
 private:
     // The package unpacked into a fresh scratch root; with configure, its postinst run there.
     QString unpack(const QString &name, bool configure);
-    Run maintainerScript(const QString &root, const QString &script, const QString &argument);
+    Run maintainerScript(const QString &root, const QString &script, const QString &argument,
+                         const QString &owner = userName(), const QString &group = groupName());
 
     QTemporaryDir m_work;
     QString m_deb;
@@ -159,13 +192,15 @@ QString PackageTest::unpack(const QString &name, bool configure)
     return root;
 }
 
-Run PackageTest::maintainerScript(const QString &root, const QString &script, const QString &argument)
+Run PackageTest::maintainerScript(const QString &root, const QString &script, const QString &argument,
+                                  const QString &owner, const QString &group)
 {
-    // The scratch root stands in for /, the running user and group for root and sarvelon.
+    // The scratch root stands in for /, the owner and group (by default the running user's)
+    // for root and sarvelon.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("SARVELON_ROOT"), root);
-    env.insert(QStringLiteral("SARVELON_OWNER"), userName());
-    env.insert(QStringLiteral("SARVELON_GROUP"), groupName());
+    env.insert(QStringLiteral("SARVELON_OWNER"), owner);
+    env.insert(QStringLiteral("SARVELON_GROUP"), group);
     return runTool(QDir(m_control).filePath(script), {argument}, 120000, env);
 }
 
@@ -278,6 +313,120 @@ void PackageTest::maintainerScriptsWriteTablesOnlyWhereAbsent()
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/var/opt/sarvelon")));
     QVERIFY(!QFileInfo::exists(root + QStringLiteral("/etc/opt/sarvelon")));
     QVERIFY(QFileInfo(root + QStringLiteral("/opt/sarvelon/sarvelon")).isFile());
+}
+
+void PackageTest::membersCannotTurnRootsWorkOutsideTheTables_data()
+{
+    // Shell run as a member of the tables' group: "before" ahead of the script, "during" from
+    // inside it, when the table maker has written the tables into the work folder W. T is the
+    // tables folder, P the ports folder, V a file and D a folder of root's outside both.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("during");
+    QTest::addColumn<QStringList>("membersNames"); // names in T that stay as the member left them
+    QTest::newRow("work folder swapped for a link")
+        << "postinst configure" << QString()
+        << QStringLiteral("mv \"$W\" \"$T/.away\" && mkdir \"$T/.mine\" && "
+                          "for t in MatrixDB.DB ChannelDescDB.DB ScreenDescDB.DB RoleDB.db; do ln -s \"$V\" \"$T/.mine/$t\"; done && "
+                          "ln -s \"$D\" \"$T/.mine/Config.DB\" && ln -s \"$T/.mine\" \"$W\"")
+        << QStringList();
+    QTest::newRow("table names taken by links")
+        << "postinst configure"
+        << QStringLiteral("ln -s \"$V\" \"$T/MatrixDB.DB\" && ln -s \"$D\" \"$T/Config.DB\" && ln -s \"$D/made\" \"$T/RoleDB.db\"")
+        << QString() << QStringList{QStringLiteral("Config.DB"), QStringLiteral("MatrixDB.DB"), QStringLiteral("RoleDB.db")};
+    QTest::newRow("purge over a member's links")
+        << "postrm purge"
+        << QStringLiteral("ln -s \"$D\" \"$T/folder\" && mkdir \"$T/sub\" && ln -s \"$V\" \"$T/sub/file\" && "
+                          "ln -s \"$D\" \"$T/sub/folder\" && ln -s \"$D\" \"$P/COM1\"")
+        << QString() << QStringList();
+}
+
+void PackageTest::membersCannotTurnRootsWorkOutsideTheTables()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, before);
+    QFETCH(QString, during);
+    QFETCH(QStringList, membersNames);
+    if (::geteuid() != 0)
+        QSKIP("acting as a member of the tables' group beside root needs root (setpriv)");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("setpriv (util-linux) is not installed");
+    // The member: the user nobody in a group of no name, the stand-in for sarvelon.
+    gid_t gid = 64000;
+    while (::getgrgid(gid) && gid < 65000)
+        ++gid;
+    const QString member = QStringLiteral("--regid=%1").arg(gid);
+    const QStringList asMember{QStringLiteral("--reuid=65534"), member, QStringLiteral("--clear-groups")};
+
+    static int attack = 0;
+    const QString name = QStringLiteral("attack%1").arg(++attack);
+    QVERIFY(QFile::setPermissions(m_work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const QString root = unpack(name, false);
+    QVERIFY(!root.isEmpty());
+    const QString tables = root + QStringLiteral("/var/opt/sarvelon/KorvathDB");
+    const QString outside = m_work.filePath(name + QStringLiteral("-outside"));
+    QVERIFY(QDir().mkpath(outside + QStringLiteral("/folder")));
+    writeFile(outside + QStringLiteral("/victim"), "root's own", QFile::ReadOwner | QFile::WriteOwner);
+    writeFile(outside + QStringLiteral("/folder/inside"), "root's too", QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(QFile::setPermissions(outside + QStringLiteral("/folder"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    // A machine with the package configured whose tables went missing: the script writes them.
+    const QString group = QString::number(gid);
+    Run r = maintainerScript(root, QStringLiteral("postinst"), QStringLiteral("configure"), QStringLiteral("root"), group);
+    QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+    for (const QString &table : installedTables)
+        QVERIFY(QFile::remove(tables + QLatin1Char('/') + table));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("T"), tables);
+    env.insert(QStringLiteral("P"), root + QStringLiteral("/etc/opt/sarvelon/ports"));
+    env.insert(QStringLiteral("V"), outside + QStringLiteral("/victim"));
+    env.insert(QStringLiteral("D"), outside + QStringLiteral("/folder"));
+    const QString log = m_work.filePath(name + QStringLiteral("-member.log"));
+    if (!before.isEmpty()) {
+        r = runTool(QStringLiteral("setpriv"), asMember + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), before}, 20000, env);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+    }
+    if (!during.isEmpty()) {
+        // The table maker, then the member's move while the script is between two steps.
+        const QString maker = root + QStringLiteral("/opt/sarvelon/sarvelon-mkconfig");
+        QVERIFY(QFile::rename(maker, maker + QStringLiteral(".real")));
+        writeFile(m_work.filePath(name + QStringLiteral("-during.sh")), during.toUtf8(),
+                  QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        writeFile(maker,
+                  QStringLiteral("#!/bin/sh\n\"$0.real\" \"$@\" || exit\n"
+                                 "W=\"$1\" T='%1' P='%2' V='%3' D='%4' setpriv %5 sh '%6' >>'%7' 2>&1\n"
+                                 "echo \"member's move: $?\" >>'%7'\n")
+                      .arg(env.value(QStringLiteral("T")), env.value(QStringLiteral("P")), env.value(QStringLiteral("V")),
+                           env.value(QStringLiteral("D")), asMember.join(QLatin1Char(' ')),
+                           m_work.filePath(name + QStringLiteral("-during.sh")), log)
+                      .toUtf8(),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    const QStringList outsideBefore = snapshot(outside);
+    const QStringList step = script.split(QLatin1Char(' '));
+    r = maintainerScript(root, step[0], step[1], QStringLiteral("root"), group);
+    const QString told = r.out + r.err + QStringLiteral("\n--- member:\n") + QString::fromUtf8(contents(log));
+    QVERIFY2(r.code == 0, qPrintable(told));
+    // Nothing outside the tables folder changed: no owner, mode, byte or entry.
+    QCOMPARE(snapshot(outside), outsideBefore);
+
+    if (step[0] == QLatin1String("postrm")) {
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/var/opt/sarvelon")));
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/etc/opt/sarvelon")));
+        return;
+    }
+    // The tables are the script's own files, except a name the member took first.
+    for (const QString &table : installedTables) {
+        const QString path = tables + QLatin1Char('/') + table;
+        if (membersNames.contains(table))
+            QVERIFY2(QFileInfo(path).isSymLink(), qPrintable(table));
+        else
+            QVERIFY2(!QFileInfo(path).isSymLink() && ownership(path) == QStringLiteral("root:%1 0660").arg(group),
+                     qPrintable(table + QLatin1Char(' ') + ownership(path) + QLatin1Char('\n') + told));
+    }
 }
 
 void PackageTest::installedConsoleStartsFromUsrBin()
