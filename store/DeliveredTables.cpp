@@ -1,6 +1,7 @@
 #include "store/Table.h"
 #include "store/TableInternal.h"
 #include "store/TableSchema.h"
+#include "store/TableSql.h"
 
 #include "DeliveredSql.h" // generated from demo/*.sql
 
@@ -51,9 +52,47 @@ void fill(const QString &folder, const TableSchema &schema)
     table.close();
 }
 
+// Leaves in the work folder's catalogue only the matrices reached through no device, with
+// their channel and preset rows: one transaction over the three files.
+void keepOfflineMatricesOnly(const QString &work)
+{
+    const TableSchema &catalogue = *schemaFor(QStringLiteral("MatrixDB.DB"));
+    const TableSchema &channels = *schemaFor(QStringLiteral("ChannelDescDB.DB"));
+    const TableSchema &presets = *schemaFor(QStringLiteral("ScreenDescDB"));
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(QDir(work).filePath(catalogue.fileName)).constData(), &db, SQLITE_OPEN_READWRITE,
+                        nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(db);
+        throw TableError(QStringLiteral("Table \"%1\": cannot open it in \"%2\"").arg(catalogue.table, work));
+    }
+    try {
+        for (const TableSchema *s : {&channels, &presets}) {
+            detail::Statement attach(db, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(detail::quoted(s->sqlName)), s->table);
+            attach.bind(1, QDir(work).filePath(s->fileName));
+            attach.step();
+        }
+        const QString kept = QStringLiteral("(SELECT \"Name\" FROM main.%1)").arg(detail::quoted(catalogue.sqlName));
+        detail::exec(db, QStringLiteral("BEGIN;"), catalogue.table);
+        detail::Statement matrices(db, QStringLiteral("DELETE FROM main.%1 WHERE \"ComType\" IS NOT ?1").arg(detail::quoted(catalogue.sqlName)),
+                                   catalogue.table);
+        matrices.bind(1, QStringLiteral("离线模式"));
+        matrices.step();
+        detail::exec(db,
+                     QStringLiteral("DELETE FROM %1.%1 WHERE \"MatrixName\" NOT IN %3; DELETE FROM %2.%2 WHERE \"Name\" NOT IN %3;"
+                                    "COMMIT; VACUUM main; VACUUM %1; VACUUM %2;")
+                         .arg(detail::quoted(channels.sqlName), detail::quoted(presets.sqlName), kept),
+                     catalogue.table);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    sqlite3_close(db);
+}
+
 } // namespace
 
-void writeDeliveredTables(const QString &folder)
+void writeDeliveredTables(const QString &folder, DemoMatrices matrices)
 {
     if (!QDir().mkpath(folder))
         throw TableError(QStringLiteral("Cannot create the database folder \"%1\"").arg(folder));
@@ -71,6 +110,8 @@ void writeDeliveredTables(const QString &folder)
 
     for (const TableSchema *s : delivered)
         fill(work.path(), *s);
+    if (matrices == DemoMatrices::OfflineOnly)
+        keepOfflineMatricesOnly(work.path());
 
     for (const TableSchema *s : delivered) {
         const QString target = QDir(folder).filePath(s->fileName);

@@ -176,9 +176,14 @@ private:
 // Config.DB is left as it is. Returns true when it created the table.
 bool ensureConfigTable(const QString &folder);
 
+// Which demo matrices the delivered catalogue holds: all three (the build's demo, run with
+// its simulators) or the offline one alone (an installed copy, whose first start touches no
+// device), each with its channel and preset rows.
+enum class DemoMatrices { All, OfflineOnly };
+
 // Writes the delivered tables MatrixDB.DB, ChannelDescDB.DB, ScreenDescDB.DB and RoleDB.db
 // (demo catalogue and the users admin and oper) into folder, creating the folder and
 // replacing those four files; Config.DB is never touched. Throws TableError on failure.
-void writeDeliveredTables(const QString &folder);
+void writeDeliveredTables(const QString &folder, DemoMatrices matrices = DemoMatrices::All);
 
 } // namespace store
