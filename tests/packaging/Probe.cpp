@@ -1,7 +1,8 @@
 // A probe preloaded into the installed console (LD_PRELOAD) by the package test: once the
 // windows exist it reports the program folder, the desktop file name, the window icon and
-// the windows on screen, logs in as the delivered administrator, reports again and ends
-// the program. The report goes to the file named by SARVELON_PROBE_REPORT.
+// the windows on screen, logs in as the delivered administrator, reports again (the windows,
+// the tabs and the grid) and ends the program. The report goes to the file named by
+// SARVELON_PROBE_REPORT.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextStream>
 #include <QTimer>
 #include <QWidget>
@@ -40,10 +42,20 @@ void reportWindows(const QString &when)
 void afterLogin()
 {
     reportWindows(QStringLiteral("after"));
-    if (QWidget *main = topLevel("TForm1"))
+    if (QWidget *main = topLevel("TForm1")) {
         if (auto *tabs = main->findChild<QTabBar *>())
             for (int i = 0; i < tabs->count(); ++i)
                 report(QStringLiteral("tab %1").arg(tabs->tabText(i)));
+        // The routing grid: shown or not, its body rows and columns, its first body cell.
+        if (auto *grid = main->findChild<QTableView *>()) {
+            const QAbstractItemModel *m = grid->model();
+            report(QStringLiteral("grid %1 %2x%3 '%4'")
+                       .arg(grid->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
+                       .arg(m->rowCount())
+                       .arg(m->columnCount())
+                       .arg(m->index(0, 0).data().toString()));
+        }
+    }
     QCoreApplication::quit();
 }
 

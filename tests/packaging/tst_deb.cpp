@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "store/Table.h"
+
+#include <QMap>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -120,6 +124,37 @@ void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions 
 const QStringList installedTables{QStringLiteral("ChannelDescDB.DB"), QStringLiteral("Config.DB"), QStringLiteral("MatrixDB.DB"),
                                   QStringLiteral("RoleDB.db"), QStringLiteral("ScreenDescDB.DB")};
 
+// A tables folder's catalogue: each matrix with its connection mode, and how many channel
+// and preset rows each matrix name has.
+QStringList catalogue(const QString &folder)
+{
+    QStringList lines;
+    store::Table t;
+    t.setDatabaseName(folder);
+    t.setTableName(QStringLiteral("MatrixDB.DB"));
+    t.open();
+    for (t.first(); !t.eof(); t.next())
+        lines << QStringLiteral("matrix %1 %2").arg(t.fieldByName(QStringLiteral("Name")).asString(),
+                                                    t.fieldByName(QStringLiteral("ComType")).asString());
+    t.close();
+    for (const auto &[table, field] : {std::pair{"ChannelDescDB.DB", "MatrixName"}, std::pair{"ScreenDescDB", "Name"}}) {
+        QMap<QString, int> rows;
+        t.setTableName(QLatin1String(table));
+        t.open();
+        for (t.first(); !t.eof(); t.next())
+            ++rows[t.fieldByName(QLatin1String(field)).asString()];
+        t.close();
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            lines << QStringLiteral("%1 %2 %3").arg(QLatin1String(table), it.key()).arg(it.value());
+    }
+    return lines;
+}
+
+// What an installed copy is given: the offline demo matrix alone, with its 72 + 72 channel
+// rows and 32 preset rows.
+const QStringList offlineCatalogue{QStringLiteral("matrix 离线演示矩阵 离线模式"), QStringLiteral("ChannelDescDB.DB 离线演示矩阵 144"),
+                                   QStringLiteral("ScreenDescDB 离线演示矩阵 32")};
+
 } // namespace
 
 class PackageTest : public QObject
@@ -134,6 +169,7 @@ private slots:
     void maintainerScriptsWriteTablesOnlyWhereAbsent();
     void membersCannotTurnRootsWorkOutsideTheTables_data();
     void membersCannotTurnRootsWorkOutsideTheTables();
+    void installedCatalogueIsTheOfflineMatrixAlone();
     void installedConsoleStartsFromUsrBin();
     void cmakeInstallUnderAPrefix();
     void lintianReportsNoErrors();
@@ -279,11 +315,14 @@ void PackageTest::maintainerScriptsWriteTablesOnlyWhereAbsent()
     QCOMPARE(ownership(tables), owner + QStringLiteral(" 2770"));
     for (const QString &table : installedTables)
         QCOMPARE(ownership(tables + QLatin1Char('/') + table), owner + QStringLiteral(" 0660"));
-    QCOMPARE(ownership(root + QStringLiteral("/etc/opt/sarvelon/ports")), owner + QStringLiteral(" 0775"));
+    // A member adds port links, and changes or removes only their own.
+    QCOMPARE(ownership(root + QStringLiteral("/etc/opt/sarvelon/ports")), owner + QStringLiteral(" 1775"));
     QVERIFY(contents(tables + QStringLiteral("/RoleDB.db")).startsWith("SQLite format 3"));
-    // Nothing else is left in the folder (no work folder).
-    QCOMPARE(QDir(tables).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
-             installedTables);
+    // Nothing else is left in the folder, nor beside it (no work folder).
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QCOMPARE(QDir(tables).entryList(all, QDir::Name), installedTables);
+    QCOMPARE(QDir(root + QStringLiteral("/var/opt/sarvelon")).entryList(all), QStringList{QStringLiteral("KorvathDB")});
+    QVERIFY(ownership(root + QStringLiteral("/var/opt/sarvelon")).endsWith(QStringLiteral(" 0755")));
 
     // An upgrade keeps the users and the catalogue as they are and writes back only a
     // table that went missing.
@@ -429,22 +468,30 @@ void PackageTest::membersCannotTurnRootsWorkOutsideTheTables()
     }
 }
 
+void PackageTest::installedCatalogueIsTheOfflineMatrixAlone()
+{
+    // An installed console's first start shows a grid and opens no port: no serial or network
+    // matrix of the demo is installed.
+    const QString root = unpack(QStringLiteral("catalogue"), true);
+    QVERIFY(!root.isEmpty());
+    QCOMPARE(catalogue(root + QStringLiteral("/var/opt/sarvelon/KorvathDB")), offlineCatalogue);
+
+    // The build's demo folder (make run, beside its two simulators) keeps all three.
+    const QStringList built = catalogue(QStringLiteral(SARVELON_BIN_DIR "/KorvathDB"));
+    for (const QString &line : offlineCatalogue
+                                   + QStringList{QStringLiteral("matrix 串口演示矩阵 串口"), QStringLiteral("matrix 网口演示矩阵 网口"),
+                                                 QStringLiteral("ChannelDescDB.DB 串口演示矩阵 16"),
+                                                 QStringLiteral("ChannelDescDB.DB 网口演示矩阵 32"),
+                                                 QStringLiteral("ScreenDescDB 串口演示矩阵 32"), QStringLiteral("ScreenDescDB 网口演示矩阵 32")})
+        QVERIFY2(built.contains(line), qPrintable(line + QStringLiteral(" missing in:\n") + built.join(QLatin1Char('\n'))));
+}
+
 void PackageTest::installedConsoleStartsFromUsrBin()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
         QSKIP("unshare (util-linux) is not installed");
     const QString root = unpack(QStringLiteral("started"), true);
     QVERIFY(!root.isEmpty());
-
-    // The serial demo matrix, the first tab, answers on the pty that its COM1 link reaches:
-    // the installed simulator, linked where the installed console looks.
-    QProcess sim;
-    sim.setProcessChannelMode(QProcess::MergedChannels);
-    sim.start(root + QStringLiteral("/opt/sarvelon/matrix-sim"),
-              {QStringLiteral("--inputs"), QStringLiteral("8"), QStringLiteral("--outputs"), QStringLiteral("8"),
-               QStringLiteral("--pty-link"), root + QStringLiteral("/etc/opt/sarvelon/ports/COM1")});
-    QVERIFY(sim.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(root + QStringLiteral("/etc/opt/sarvelon/ports/COM1")).isSymLink(), 10000);
 
     const QString home = m_work.filePath(QStringLiteral("home"));
     const QString report = m_work.filePath(QStringLiteral("probe-report.txt"));
@@ -468,8 +515,6 @@ void PackageTest::installedConsoleStartsFromUsrBin()
                            "exec /usr/bin/sarvelon")
          << root;
     const Run r = runTool(QStringLiteral("unshare"), args, 120000, env);
-    sim.terminate();
-    sim.waitForFinished(5000);
     if (r.code == 99 || r.err.contains(QStringLiteral("unshare failed")))
         QSKIP(qPrintable(QStringLiteral("no private mount namespace here: ") + r.err));
     const QStringList lines = QString::fromUtf8(contents(report)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -481,12 +526,14 @@ void PackageTest::installedConsoleStartsFromUsrBin()
     QVERIFY2(lines.contains(QStringLiteral("desktop " SARVELON_APP_ID)), qPrintable(all));
     QVERIFY2(lines.contains(QStringLiteral("icon 64x64")), qPrintable(all));
     // Only the login window is on screen; a login against the installed tables shows the
-    // main window with the delivered catalogue's tabs.
+    // main window, and nothing else (no connection failure), with the offline demo matrix
+    // alone: its grid, every cell a blank, and no device touched.
     QVERIFY2(lines.filter(QStringLiteral("before visible ")) == QStringList{QStringLiteral("before visible TForm6 登录")},
              qPrintable(all));
-    QVERIFY2(lines.contains(QStringLiteral("after visible TForm1 Sarvelon矩阵管理系统")), qPrintable(all));
-    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^tab "))),
-             (QStringList{QStringLiteral("tab 串口演示矩阵"), QStringLiteral("tab 离线演示矩阵"), QStringLiteral("tab 网口演示矩阵")}));
+    QVERIFY2(lines.filter(QStringLiteral("after visible ")) == QStringList{QStringLiteral("after visible TForm1 Sarvelon矩阵管理系统")},
+             qPrintable(all));
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^tab "))), QStringList{QStringLiteral("tab 离线演示矩阵")});
+    QVERIFY2(lines.contains(QStringLiteral("grid shown 72x72 ' '")), qPrintable(all));
     // The tables stay the group's, the configuration table included.
     for (const QString &table : installedTables) {
         const QString path = root + QStringLiteral("/var/opt/sarvelon/KorvathDB/") + table;
@@ -507,6 +554,7 @@ void PackageTest::cmakeInstallUnderAPrefix()
     const QString owner = userName() + QLatin1Char(':') + groupName();
     QCOMPARE(ownership(root + QStringLiteral("/var/opt/sarvelon/KorvathDB")), owner + QStringLiteral(" 2770"));
     QCOMPARE(QDir(root + QStringLiteral("/var/opt/sarvelon/KorvathDB")).entryList(QDir::Files, QDir::Name), installedTables);
+    QCOMPARE(catalogue(root + QStringLiteral("/var/opt/sarvelon/KorvathDB")), offlineCatalogue);
 }
 
 void PackageTest::lintianReportsNoErrors()
