@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace portsctl {
@@ -24,6 +26,20 @@ QString why(int error, const QString &path)
                               "the group that owns the folder.")
             .arg(path, QString::fromLocal8Bit(std::strerror(error)));
     return QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Why path may not be changed: in the sticky ports folder a link is its maker's, and only
+// they or root may replace or remove it.
+QString whyNot(int error, const QString &path)
+{
+    struct stat st{};
+    if ((error == EPERM || error == EACCES) && ::lstat(QFile::encodeName(path).constData(), &st) == 0
+        && st.st_uid != ::geteuid()) {
+        const passwd *pw = ::getpwuid(st.st_uid);
+        const QString maker = pw ? QString::fromLocal8Bit(pw->pw_name) : QStringLiteral("user %1").arg(st.st_uid);
+        return QStringLiteral("%1 is %2's link: only %2 or root may change or remove it").arg(path, maker);
+    }
+    return why(error, path);
 }
 
 // The ports folder, made when missing; an installed ports/ is a link to the machine's own
@@ -107,7 +123,7 @@ Change writeLink(const QString &portsDir, int number, const QString &device)
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
         const int error = errno;
         ::unlink(QFile::encodeName(temporary).constData());
-        change.message = why(error, path);
+        change.message = whyNot(error, path);
         return change;
     }
     change.ok = true;
@@ -127,7 +143,7 @@ Change removeLink(const QString &portsDir, int number)
     }
     change.previous = linkText(path);
     if (::unlink(QFile::encodeName(path).constData()) != 0) {
-        change.message = why(errno, path);
+        change.message = whyNot(errno, path);
         return change;
     }
     change.ok = true;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace portsctl {
 
@@ -36,12 +37,60 @@ SerialDevice describe(const QString &path, const QString &canonical, bool stable
     return d;
 }
 
+struct TtyDriver
+{
+    unsigned major;
+    unsigned firstMinor;
+    unsigned lastMinor;
+};
+
+// The device numbers of serial lines: the kernel's tty drivers of type "serial" (ttyS,
+// ttyUSB, ttyACM, ...) and "pty:slave" (a pseudo-terminal's far end, which a simulator gives
+// in place of a line), from /proc/tty/drivers. Its lines read "name node major minors type",
+// minors being "n" or "first-last". Without that list: the usual numbers of those drivers.
+QList<TtyDriver> readSerialTtyDrivers()
+{
+    QList<TtyDriver> drivers;
+    QFile list(QStringLiteral("/proc/tty/drivers"));
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {{4, 64, 1048575}, {136, 0, 1048575}, {137, 0, 1048575}, {138, 0, 1048575}, {139, 0, 1048575},
+                {140, 0, 1048575}, {141, 0, 1048575}, {142, 0, 1048575}, {143, 0, 1048575}, {166, 0, 1048575},
+                {188, 0, 1048575}};
+    for (const QByteArray &line : list.readAll().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() < 5)
+            continue;
+        const QByteArray type = words.at(words.size() - 1);
+        if (type != "serial" && type != "pty:slave")
+            continue;
+        const QList<QByteArray> minors = words.at(words.size() - 2).split('-');
+        bool ok[3] = {};
+        TtyDriver d{words.at(words.size() - 3).toUInt(&ok[0]), minors.first().toUInt(&ok[1]),
+                    minors.last().toUInt(&ok[2])};
+        if (ok[0] && ok[1] && ok[2])
+            drivers << d;
+    }
+    return drivers;
+}
+
+const QList<TtyDriver> &serialTtyDrivers()
+{
+    static const QList<TtyDriver> drivers = readSerialTtyDrivers();
+    return drivers;
+}
+
 } // namespace
 
 bool isSerialNode(const QString &path)
 {
     struct stat st{};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    const unsigned major = ::major(st.st_rdev), minor = ::minor(st.st_rdev);
+    for (const TtyDriver &d : serialTtyDrivers())
+        if (d.major == major && minor >= d.firstMinor && minor <= d.lastMinor)
+            return true;
+    return false;
 }
 
 QString resolveDevice(const QString &path)

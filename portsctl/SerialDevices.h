@@ -26,7 +26,8 @@ QList<SerialDevice> findSerialDevices(const QString &devRoot);
 // The stable name of the device that path reaches, or path itself when it has none.
 QString stableNameFor(const QString &path, const QString &devRoot);
 
-// Whether path reaches a character device (a serial line, or a pty standing in for one).
+// Whether path reaches a serial line (a device of a serial tty driver, or a pty standing in
+// for one); not any other character device (/dev/null, a console, a pty's master side).
 bool isSerialNode(const QString &path);
 
 // The device node a path reaches with every link resolved; empty when it is missing.

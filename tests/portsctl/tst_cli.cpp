@@ -65,11 +65,15 @@ private slots:
     void missingDevicesAreReportedClearly();
     void refusals_data();
     void refusals();
+    void otherCharacterDevicesAreNoSerialDevices();
+    void bareNameIsADeviceUnderTheDeviceFolderOnly();
+    void linkTextsAreShownWithControlCharactersEscaped();
     void installedPortsFolderIsMadeWhereItsLinkPoints();
     void userOutsideTheDeviceGroupIsToldHowToJoin();
+    void membersChangeOnlyTheirOwnLinks();
 
 private:
-    Run run(const QStringList &args, const QStringList &prefix = {});
+    Run run(const QStringList &args, const QStringList &prefix = {}, const QString &folder = QString());
     QString dev(const QString &name) const { return m_root->filePath(QStringLiteral("dev/") + name); }
     QString port(const QString &name) const { return m_root->filePath(QStringLiteral("prog/ports/") + name); }
 
@@ -97,9 +101,11 @@ void PortsCliTest::init()
     QVERIFY(makeLink(m_acm->slaveName(), dev(QStringLiteral("ttyACM0"))));
 }
 
-Run PortsCliTest::run(const QStringList &args, const QStringList &prefix)
+Run PortsCliTest::run(const QStringList &args, const QStringList &prefix, const QString &folder)
 {
     QProcess process;
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
     const QString program = m_root->filePath(QStringLiteral("prog/sarvelon-ports"));
     QStringList all = QStringList{QStringLiteral("--dev"), m_root->filePath(QStringLiteral("dev"))} + args;
     if (prefix.isEmpty()) {
@@ -213,6 +219,10 @@ void PortsCliTest::refusals_data()
     QTest::newRow("COM100") << QStringList{"link", "COM100", usb} << 2 << "\"COM100\" is not a port name";
     QTest::newRow("LPT1") << QStringList{"unlink", "LPT1"} << 2 << "\"LPT1\" is not a port name";
     QTest::newRow("not a device") << QStringList{"link", "COM1", "plain-file"} << 1 << "is not a serial device";
+    // Character devices that are no serial line: as a path, and by a bare name under /dev.
+    QTest::newRow("/dev/null") << QStringList{"link", "COM1", "/dev/null"} << 1 << "/dev/null is not a serial device";
+    QTest::newRow("a pty's master side") << QStringList{"link", "COM1", "/dev/ptmx"} << 1 << "/dev/ptmx is not a serial device";
+    QTest::newRow("bare name of /dev/null") << QStringList{"link", "COM1", "ttyUSB7"} << 1 << "ttyUSB7 is not a serial device";
     QTest::newRow("unknown command") << QStringList{"relink", "COM1"} << 2 << "usage: sarvelon-ports";
     QTest::newRow("link without device") << QStringList{"link", "COM1"} << 2 << "usage: sarvelon-ports";
 }
@@ -225,6 +235,7 @@ void PortsCliTest::refusals()
     QFile plain(dev(QStringLiteral("plain-file")));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
+    QVERIFY(makeLink(QStringLiteral("/dev/null"), dev(QStringLiteral("ttyUSB7"))));
     for (QString &arg : args)
         if (arg == QLatin1String("ttyUSB0") || arg == QLatin1String("plain-file"))
             arg = dev(arg);
@@ -232,6 +243,63 @@ void PortsCliTest::refusals()
     QCOMPARE(r.code, code);
     QVERIFY2(r.err.contains(says), qPrintable(r.err));
     QVERIFY(!QFileInfo::exists(port(QStringLiteral("COM1"))));
+}
+
+void PortsCliTest::otherCharacterDevicesAreNoSerialDevices()
+{
+    // Named like serial devices, but /dev/null and a pty's master side: not listed as devices,
+    // and a port linked to one by hand is shown as no serial device.
+    QVERIFY(makeLink(QStringLiteral("/dev/null"), dev(QStringLiteral("ttyS5"))));
+    QVERIFY(makeLink(QStringLiteral("/dev/ptmx"), dev(QStringLiteral("ttyUSB5"))));
+    QVERIFY(makeLink(QStringLiteral("/dev/null"), port(QStringLiteral("COM5"))));
+    const Run r = run({QStringLiteral("list")});
+    QCOMPARE(r.code, 0);
+    const QStringList lines = r.out.split(QLatin1Char('\n'));
+    QVERIFY2(lines.filter(QStringLiteral("ttyS5")).isEmpty() && lines.filter(QStringLiteral("ttyUSB5")).isEmpty(), qPrintable(r.out));
+    QVERIFY2(lines.contains(QStringLiteral("  COM5  -> /dev/null   NOT A SERIAL DEVICE: /dev/null")), qPrintable(r.out));
+}
+
+void PortsCliTest::bareNameIsADeviceUnderTheDeviceFolderOnly()
+{
+    // The current folder holds names of its own, links to another pty (somebody else's).
+    const QString here = m_root->filePath(QStringLiteral("here"));
+    QVERIFY(makeLink(m_acm->slaveName(), here + QStringLiteral("/ttyUSB0")));
+    QVERIFY(makeLink(m_acm->slaveName(), here + QStringLiteral("/ttyUSB9")));
+
+    Run r = run({QStringLiteral("link"), QStringLiteral("COM1"), QStringLiteral("ttyUSB0")}, {}, here);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(linkText(port(QStringLiteral("COM1"))), m_byId);
+    QVERIFY(reaches(port(QStringLiteral("COM1")), *m_usb));
+
+    r = run({QStringLiteral("link"), QStringLiteral("COM2"), QStringLiteral("ttyUSB9")}, {}, here);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(dev(QStringLiteral("ttyUSB9")) + QStringLiteral(": no such device")), qPrintable(r.err));
+    QVERIFY(!QFileInfo(port(QStringLiteral("COM2"))).isSymLink());
+
+    // A path says where it is: ./ttyUSB9 is the current folder's.
+    r = run({QStringLiteral("link"), QStringLiteral("COM2"), QStringLiteral("./ttyUSB9")}, {}, here);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(linkText(port(QStringLiteral("COM2"))), here + QStringLiteral("/ttyUSB9"));
+}
+
+void PortsCliTest::linkTextsAreShownWithControlCharactersEscaped()
+{
+    // Anybody who may write the ports folder writes link texts: one that would clear the
+    // screen and forge a line of the list.
+    const QString forged = QStringLiteral("/dev/\x1b[2J\rCOM1  -> ") + m_byId + QStringLiteral("\n\\x0a");
+    QVERIFY(makeLink(forged, port(QStringLiteral("COM6"))));
+    const QString escaped = QStringLiteral("/dev/\\x1b[2J\\x0dCOM1  -> ") + m_byId + QStringLiteral("\\x0a\\\\x0a");
+
+    Run r = run({QStringLiteral("list")});
+    QCOMPARE(r.code, 0);
+    for (const QChar c : {QChar(0x1b), QChar(u'\r')})
+        QVERIFY2(!r.out.contains(c), qPrintable(r.out));
+    QVERIFY2(r.out.contains(QStringLiteral("\n  COM6  -> ") + escaped + QStringLiteral("   MISSING")), qPrintable(r.out));
+    QVERIFY2(!r.out.contains(QStringLiteral("\n  COM1  -> ")), qPrintable(r.out));
+
+    r = run({QStringLiteral("unlink"), QStringLiteral("COM6")});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.out.startsWith(QStringLiteral("COM6 unlinked (was ") + escaped + QStringLiteral("); ")), qPrintable(r.out));
 }
 
 void PortsCliTest::installedPortsFolderIsMadeWhereItsLinkPoints()
@@ -274,6 +342,54 @@ void PortsCliTest::userOutsideTheDeviceGroupIsToldHowToJoin()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(QStringLiteral("Run it as root")), qPrintable(r.err));
     QVERIFY(!QFileInfo(port(QStringLiteral("COM1"))).isSymLink());
+}
+
+void PortsCliTest::membersChangeOnlyTheirOwnLinks()
+{
+    if (::geteuid() != 0)
+        QSKIP("two members of the ports folder's group beside root need root (setpriv)");
+    // The installed ports folder: root's, group-writable and sticky, and two members of its
+    // group, a group of no name.
+    gid_t gid = 64000;
+    while (::getgrgid(gid) && gid < 65000)
+        ++gid;
+    const QString ports = m_root->filePath(QStringLiteral("prog/ports"));
+    QVERIFY(QDir().mkpath(ports));
+    QVERIFY(::chown(QFile::encodeName(ports).constData(), 0, gid) == 0);
+    QVERIFY(::chmod(QFile::encodeName(ports).constData(), 01775) == 0);
+    QVERIFY(QFile::setPermissions(m_root->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                      | QFile::ReadOther | QFile::ExeOther));
+    const auto member = [gid](int uid) {
+        return QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(uid),
+                           QStringLiteral("--regid=%1").arg(gid), QStringLiteral("--clear-groups")};
+    };
+    const QStringList ann = member(65533), bob = member(65534);
+    const QString refused = QStringLiteral("'s link: only ");
+
+    // Ann's COM1 stays Ann's: Bob may neither re-point nor remove it, but adds his own.
+    QCOMPARE(run({QStringLiteral("link"), QStringLiteral("COM1"), m_byId}, ann).code, 0);
+    Run r = run({QStringLiteral("link"), QStringLiteral("COM1"), dev(QStringLiteral("ttyACM0"))}, bob);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(port(QStringLiteral("COM1")) + QStringLiteral(" is ")) && r.err.contains(refused)
+                 && r.err.contains(QStringLiteral(" or root may change or remove it")),
+             qPrintable(r.err));
+    r = run({QStringLiteral("unlink"), QStringLiteral("COM1")}, bob);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(refused), qPrintable(r.err));
+    QCOMPARE(linkText(port(QStringLiteral("COM1"))), m_byId);
+    QCOMPARE(run({QStringLiteral("link"), QStringLiteral("COM2"), dev(QStringLiteral("ttyACM0"))}, bob).code, 0);
+    // Nothing of Bob's tries is left beside the links.
+    QCOMPARE(QDir(ports).entryList(QDir::System | QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral("COM1"), QStringLiteral("COM2")}));
+
+    // Root's links stay root's; root changes anybody's; Ann removes her own.
+    QCOMPARE(run({QStringLiteral("link"), QStringLiteral("COM3"), m_byId}).code, 0);
+    QVERIFY2(run({QStringLiteral("unlink"), QStringLiteral("COM3")}, ann).err.contains(refused), "root's COM3");
+    QCOMPARE(run({QStringLiteral("link"), QStringLiteral("COM2"), m_byId}).code, 0);
+    QCOMPARE(linkText(port(QStringLiteral("COM2"))), m_byId);
+    QCOMPARE(run({QStringLiteral("unlink"), QStringLiteral("COM1")}, ann).code, 0);
+    QCOMPARE(QDir(ports).entryList(QDir::System | QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{QStringLiteral("COM2"), QStringLiteral("COM3")}));
 }
 
 QTEST_GUILESS_MAIN(PortsCliTest)
