@@ -1,6 +1,7 @@
 // The Debian package of this build, as a machine would receive it: built with CPack, unpacked
 // with dpkg-deb into scratch trees, its maintainer scripts run against those trees (never
-// against this machine's /etc, /var or /opt), and the installed console started through
+// against this machine's /etc, /var or /opt; as root, also with a member of the tables' group
+// planting links and renaming folders around them), and the installed console started through
 // /usr/bin in a mount namespace of its own where the scratch tree stands at /opt, /var/opt,
 // /etc/opt and /usr/bin.
 #include <QDir>
