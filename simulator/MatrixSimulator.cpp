@@ -134,6 +134,9 @@ int MatrixSimulator::clientCount() const
 
 int MatrixSimulator::connectionCount() const { return d->accepted; }
 
+void MatrixSimulator::setMaxClients(int clients) { d->maxClients = qMax(1, clients); }
+void MatrixSimulator::setOutboxLimit(qint64 bytes) { d->outboxLimit = qMax<qint64>(1, bytes); }
+
 qint64 MatrixSimulator::bytesPending() const
 {
     qint64 n = 0;

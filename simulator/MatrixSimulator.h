@@ -49,6 +49,14 @@ public:
     // Bytes queued for clients and not yet handed to the system (delayed replies, a flood).
     qint64 bytesPending() const;
 
+    // Bounds, as a device has them. A connection past maxClients is closed as soon as it is
+    // accepted. A client whose replies wait unsent past outboxLimit bytes (it reads nothing)
+    // is dropped: a TCP connection is closed, and on the pty line what waited is thrown away.
+    static constexpr int DefaultMaxClients = 16;
+    static constexpr qint64 DefaultOutboxLimit = 4 << 20;
+    void setMaxClients(int clients);
+    void setOutboxLimit(qint64 bytes);
+
     // What it has received: every byte, and every command token in order.
     QByteArray received() const;
     QList<QByteArray> commands() const;
@@ -111,6 +119,8 @@ signals:
     void stateChanged(); // routing, presets or flags changed, from anywhere
     // A fault dropped this client's connection ("tcp#<n>") or took the line away ("pty").
     void connectionCut(const QString &client);
+    // A bound dropped this client: too many connections, or too much it did not read.
+    void clientDropped(const QString &client);
 
 private:
     struct Private;

@@ -46,12 +46,15 @@ void MatrixSimulator::Private::enqueue(Client *c, const QByteArray &data, int de
     const qint64 due = clock.elapsed() + qMax(0, delayMs);
     if (chunkSize > 0) {
         for (qsizetype at = 0; at < data.size(); at += chunkSize)
-            c->outbox.push_back({data.mid(at, chunkSize), 0, {}, 0, 0, due, true, false});
+            c->outbox.push_back({data.mid(at, chunkSize), 0, {}, 0, 0, due, true, false, true});
     } else {
-        c->outbox.push_back({data, 0, {}, 0, 0, due, false, false});
+        c->outbox.push_back({data, 0, {}, 0, 0, due, false, false, true});
     }
     c->outbox.back().cutAfter = cutAfter;
+    c->queued += data.size();
     pump(c);
+    if (c->queued > outboxLimit)
+        drop(c);
 }
 
 void MatrixSimulator::Private::enqueueNoise(Client *c, qint64 bytes, const QByteArray &pattern)
@@ -78,29 +81,27 @@ bool MatrixSimulator::Private::transmit(Client *c, Segment &s, qint64 &budget)
             s.makeNoise();
         }
         qint64 n = 0;
+        bool lost = false;
         if (c->pty) {
             n = pty->write(s.data);
-            if (n < 0 || (n < s.data.size() && !pty->hasReader())) {
-                s.data.clear();
-                s.noiseLeft = 0;
-                return true;
-            }
+            lost = n < 0 || (n < s.data.size() && !pty->hasReader());
         } else if (c->socket && c->socket->state() == QAbstractSocket::ConnectedState) {
             if (c->socket->bytesToWrite() >= kHighWater)
                 return false; // bytesWritten pumps again
             n = c->socket->write(s.data);
             c->socket->flush();
-            if (n < 0) {
-                s.data.clear();
-                s.noiseLeft = 0;
-                return true;
-            }
+            lost = n < 0;
         } else {
+            lost = true;
+        }
+        if (lost) {
+            spent(c, s, s.data.size());
             s.data.clear();
             s.noiseLeft = 0;
             return true;
         }
         budget -= n;
+        spent(c, s, n);
         s.data.remove(0, n);
         if (!s.data.isEmpty())
             return false; // the pty is full: writable() pumps again
@@ -155,10 +156,53 @@ void MatrixSimulator::Private::pumpOnce(Client *c)
         c->socket->disconnectFromHost(); // writes what is buffered, then closes
 }
 
+void MatrixSimulator::Private::spent(Client *c, const Segment &s, qint64 bytes)
+{
+    if (s.counted)
+        c->queued -= bytes;
+}
+
+void MatrixSimulator::Private::drop(Client *c)
+{
+    c->outbox.clear();
+    c->queued = 0;
+    emit q->clientDropped(c->label);
+    if (c->pty || c->cut)
+        return;
+    c->cut = true;
+    c->cutPosted = true;
+    const int id = c->id;
+    // Posted: the client may be in the middle of being served. No goodbye, nothing more sent.
+    QMetaObject::invokeMethod(
+        q,
+        [this, id] {
+            Client *gone = find(id);
+            if (!gone)
+                return;
+            if (gone->socket) {
+                gone->socket->disconnect(q);
+                gone->socket->abort();
+            }
+            removeClient(id);
+        },
+        Qt::QueuedConnection);
+}
+
+int MatrixSimulator::Private::tcpClients() const
+{
+    int n = 0;
+    for (const auto &c : clients) {
+        if (!c->pty && !c->cut && c->socket && c->socket->state() != QAbstractSocket::UnconnectedState)
+            ++n;
+    }
+    return n;
+}
+
 void MatrixSimulator::Private::startCut(Client *c)
 {
     c->cut = true;
     c->outbox.clear();
+    c->queued = 0;
     c->cutStarted = clock.elapsed();
     if (c->socket && c->socket->state() == QAbstractSocket::ConnectedState) {
         // Closed with a reset rather than a goodbye.
@@ -267,6 +311,12 @@ void MatrixSimulator::Private::acceptConnections()
         s->setParent(q); // outlives a server replaced by listenTcp()
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1); // pieces stay pieces
         ++accepted;
+        if (tcpClients() >= maxClients) {
+            s->abort();
+            s->deleteLater();
+            emit q->clientDropped(QStringLiteral("tcp#%1").arg(accepted));
+            continue;
+        }
         Client *c = addClient(QStringLiteral("tcp#%1").arg(accepted), false, s);
         const int id = c->id;
         QObject::connect(s, &QTcpSocket::readyRead, q, [this, s, c] {

@@ -36,6 +36,7 @@ struct Segment
     qint64 due = 0;        // earliest time to send, on the simulator's clock
     bool piece = false;    // part of a chunked reply: the next segment waits a gap
     bool cutAfter = false; // the connection is dropped once this has gone out
+    bool counted = false;  // ready data held in memory, counted against the outbox bound
 
     bool finished() const { return data.isEmpty() && noiseLeft == 0; }
 
@@ -57,6 +58,7 @@ struct Client
     qint64 cutStarted = 0;
     bool pumping = false;
     std::deque<Segment> outbox;
+    qint64 queued = 0; // ready bytes in the outbox (line noise is made as it goes, not held)
     QTimer *timer = nullptr;
 
     bool served() const { return !closing && !cut; }
@@ -108,6 +110,8 @@ struct MatrixSimulator::Private
     int ptyGoneAfter = 0;
     int ptyBackAfter = 0;
     qint64 floodOnConnect = 0;
+    int maxClients = DefaultMaxClients;
+    qint64 outboxLimit = DefaultOutboxLimit;
 
     QByteArray received;
     QList<QByteArray> commands;
@@ -160,6 +164,13 @@ struct MatrixSimulator::Private
     void finishCut(Client *c);
 
     void cut(int id);
+
+    // A client past a bound: a connection is closed at once; on the pty line, what waited
+    // for a reader who takes nothing is thrown away and the line goes on.
+    void drop(Client *c);
+    // Bytes leave a segment (sent or lost): the outbox bound no longer counts them.
+    void spent(Client *c, const Segment &s, qint64 bytes);
+    int tcpClients() const;
 
     // The simulator takes the line away itself; it comes back after ptyBackAfter.
     void takeLineAway();

@@ -105,12 +105,18 @@ int main(int argc, char **argv)
                            "milliseconds (default: it stays away).", "MS"},
         {"flood", "Send BYTES bytes of line noise to each TCP client as it connects, and "
                   "down the pty whenever a program opens the line.", "BYTES"},
+        // Bounds.
+        {"max-clients", "Close at once a TCP connection past N open ones (default 16).", "N"},
+        {"outbox-limit", "Drop a client whose unsent replies pass BYTES bytes because it reads "
+                         "nothing: a TCP connection is closed, the pty's waiting bytes are "
+                         "thrown away (default 4194304).", "BYTES"},
     });
     p.process(app);
 
     int inputs = 16, outputs = 16, tcpPort = -1, delay = 0, chunk = 0, identFirst = 0,
         updateEvery = 0, closeAfter = 0, resetMidReply = 0, ptyGoneAfter = 0, ptyBackAfter = 0,
-        flood = 0;
+        flood = 0, maxClients = sim::MatrixSimulator::DefaultMaxClients,
+        outboxLimit = int(sim::MatrixSimulator::DefaultOutboxLimit);
     if (!readNumber(p, "inputs", 1, 99, inputs) || !readNumber(p, "outputs", 1, 99, outputs)
         || !readNumber(p, "tcp-port", 0, 65535, tcpPort) || !readNumber(p, "delay", 0, 600000, delay)
         || !readNumber(p, "chunk", 0, 1 << 20, chunk)
@@ -120,7 +126,9 @@ int main(int argc, char **argv)
         || !readNumber(p, "reset-mid-reply", 0, 1 << 30, resetMidReply)
         || !readNumber(p, "pty-gone-after", 0, 1 << 30, ptyGoneAfter)
         || !readNumber(p, "pty-back-after", 0, 600000, ptyBackAfter)
-        || !readNumber(p, "flood", 0, 1 << 30, flood))
+        || !readNumber(p, "flood", 0, 1 << 30, flood)
+        || !readNumber(p, "max-clients", 1, 1000, maxClients)
+        || !readNumber(p, "outbox-limit", 1, 1 << 30, outboxLimit))
         return 2;
     QList<int> storedPresets;
     for (const QString &n : p.value("stored-presets").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -184,6 +192,8 @@ int main(int argc, char **argv)
     sim.setPtyGoneAfter(ptyGoneAfter);
     sim.setPtyBackAfter(ptyBackAfter);
     sim.setFloodOnConnect(flood);
+    sim.setMaxClients(maxClients);
+    sim.setOutboxLimit(outboxLimit);
 
     if (p.isSet("route-diagonal"))
         sim.applyCommands(diagonal(sim));
@@ -201,6 +211,8 @@ int main(int argc, char **argv)
     QObject::connect(&sim, &sim::MatrixSimulator::commandFrom, &app, log);
     QObject::connect(&sim, &sim::MatrixSimulator::connectionCut, &app,
                      [log](const QString &client) { log(client, "(cut)"); });
+    QObject::connect(&sim, &sim::MatrixSimulator::clientDropped, &app,
+                     [log](const QString &client) { log(client, "(dropped: past a bound)"); });
 
     // SIGTERM/SIGINT end the event loop through a socket pair, so that the link is removed.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
