@@ -21,7 +21,7 @@ MatrixSimulator::MatrixSimulator(QObject *parent) : QObject(parent), d(new Priva
     d->pty = new PtyLine(this);
     connect(d->pty, &PtyLine::received, this, [this](const QByteArray &data) {
         if (d->ptyClient)
-            d->handleBytes(d->ptyClient, data);
+            d->heard(d->ptyClient, data);
     });
     connect(d->pty, &PtyLine::writable, this, [this] {
         if (d->ptyClient)
@@ -134,6 +134,7 @@ int MatrixSimulator::clientCount() const
 
 int MatrixSimulator::connectionCount() const { return d->accepted; }
 
+void MatrixSimulator::setBaud(int baud, int jitterMs) { d->line.set(baud, jitterMs); }
 void MatrixSimulator::setMaxClients(int clients) { d->maxClients = qMax(1, clients); }
 void MatrixSimulator::setOutboxLimit(qint64 bytes) { d->outboxLimit = qMax<qint64>(1, bytes); }
 

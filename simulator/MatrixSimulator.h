@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Traffic.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -52,6 +54,11 @@ public:
     // Bounds, as a device has them. A connection past maxClients is closed as soon as it is
     // accepted. A client whose replies wait unsent past outboxLimit bytes (it reads nothing)
     // is dropped: a TCP connection is closed, and on the pty line what waited is thrown away.
+    // The line's pace: every byte in either direction takes ten bit times of an N-baud 8N1
+    // line (0: at once, the default), each connection and the pty a line of its own. With
+    // jitter, each piece arrives up to ms later than the line carried it, in order.
+    void setBaud(int baud, int jitterMs = 0);
+
     static constexpr int DefaultMaxClients = 16;
     static constexpr qint64 DefaultOutboxLimit = 4 << 20;
     void setMaxClients(int clients);
@@ -121,6 +128,9 @@ signals:
     void connectionCut(const QString &client);
     // A bound dropped this client: too many connections, or too much it did not read.
     void clientDropped(const QString &client);
+    // Bytes on the line: Sent by a client, as the matrix hears them, or Received by it, as
+    // they leave the matrix.
+    void traffic(const QString &client, core::traffic::Direction direction, const QByteArray &bytes);
 
 private:
     struct Private;

@@ -4,7 +4,9 @@
 // what the matrix does with a command and says back (SimulatorProtocol.cpp), and the wire that
 // carries bytes to each client, with its faults (SimulatorDelivery.cpp).
 
+#include "core/Traffic.h"
 #include "simulator/CommandTokenizer.h"
+#include "simulator/LinePace.h"
 #include "simulator/MatrixSimulator.h"
 #include "simulator/MatrixState.h"
 #include "simulator/PtyLine.h"
@@ -33,12 +35,13 @@ struct Segment
     QByteArray pattern;   // noise: repeated; empty: pseudo-random bytes
     qint64 patternAt = 0;
     quint32 noiseState = 0x9e3779b9u;
-    qint64 due = 0;        // earliest time to send, on the simulator's clock
+    qint64 due = 0;        // earliest time to send, ns on the simulator's clock
     bool piece = false;    // part of a chunked reply: the next segment waits a gap
     bool cutAfter = false; // the connection is dropped once this has gone out
     bool counted = false;  // ready data held in memory, counted against the outbox bound
 
     bool finished() const { return data.isEmpty() && noiseLeft == 0; }
+    qint64 left() const { return data.size() + noiseLeft; }
 
     void makeNoise(); // the next piece of line noise into data
 };
@@ -60,6 +63,18 @@ struct Client
     std::deque<Segment> outbox;
     qint64 queued = 0; // ready bytes in the outbox (line noise is made as it goes, not held)
     QTimer *timer = nullptr;
+
+    // A paced line: what the client wrote, each stretch with the time it was written, until
+    // the line has carried it to the matrix; and both directions' clocks.
+    struct Written
+    {
+        QByteArray bytes;
+        qint64 at = 0;
+    };
+    std::deque<Written> inbound;
+    QTimer *inTimer = nullptr;
+    LineDirection toMatrix;
+    LineDirection toConsole;
 
     bool served() const { return !closing && !cut; }
 };
@@ -113,11 +128,14 @@ struct MatrixSimulator::Private
     int maxClients = DefaultMaxClients;
     qint64 outboxLimit = DefaultOutboxLimit;
 
+    LineSpeed line;
+
     QByteArray received;
     QList<QByteArray> commands;
     QElapsedTimer clock;
 
     explicit Private(MatrixSimulator *owner) : q(owner) { clock.start(); }
+    qint64 now() const { return clock.nsecsElapsed(); }
 
     // --- the matrix: commands, replies, state changes (SimulatorProtocol.cpp) -------------
 
@@ -140,12 +158,16 @@ struct MatrixSimulator::Private
     void respond(Client *c, const Token &t);
 
     void logReceived(const QByteArray &data);
+    // Bytes a client wrote: served at once, or as a paced line brings them.
+    void heard(Client *c, const QByteArray &data);
+    void deliverInbound(Client *c);
     void handleBytes(Client *c, const QByteArray &data);
     void handleCommand(Client *c, const Token &t);
 
     // --- the wire: sending, cutting, clients (SimulatorDelivery.cpp) ----------------------
 
     void enqueue(Client *c, const QByteArray &data, int delayMs, bool cutAfter = false);
+    void enqueueAt(Client *c, const QByteArray &data, qint64 dueNs, bool cutAfter = false);
     void enqueueNoise(Client *c, qint64 bytes, const QByteArray &pattern);
 
     // Hands bytes of the segment to the client's transport; false when it must wait for the

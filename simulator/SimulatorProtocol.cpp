@@ -114,8 +114,11 @@ void MatrixSimulator::Private::logReceived(const QByteArray &data)
 void MatrixSimulator::Private::handleBytes(Client *c, const QByteArray &data)
 {
     logReceived(data);
-    const std::vector<Token> tokens = c->tokenizer.feed(data.constData(), size_t(data.size()));
     const int id = c->id;
+    emit q->traffic(c->label, core::traffic::Direction::Sent, data);
+    if (!alive(id))
+        return;
+    const std::vector<Token> tokens = c->tokenizer.feed(data.constData(), size_t(data.size()));
     for (const Token &t : tokens) {
         if (!c->served())
             break; // the connection is on its way out: the rest is not served

@@ -78,6 +78,10 @@ int main(int argc, char **argv)
         {"tcp-port", "Listen on 127.0.0.1:P (0 picks a free port).", "P"},
         {"pty-link", "Open a pseudo-terminal and link its slave end at PATH.", "PATH"},
         {"ident", "Answer to \"I\" (default \"SRLN-MX R2.0\").", "TEXT"},
+        {"baud", "Carry every byte, both ways, at the pace of an N-baud 8N1 line (ten bit "
+                 "times a byte), on the pty and on each TCP connection (default: at once).", "N"},
+        {"line-jitter", "With --baud: each piece arrives up to MS milliseconds later than the "
+                        "line carried it, in order.", "MS"},
         // Starting state, applied in this order.
         {"route-diagonal", "Start with input n routed to output n on every layer."},
         {"stored-presets", "Then store the routing as these presets (1-32, comma list).", "LIST"},
@@ -116,7 +120,7 @@ int main(int argc, char **argv)
     int inputs = 16, outputs = 16, tcpPort = -1, delay = 0, chunk = 0, identFirst = 0,
         updateEvery = 0, closeAfter = 0, resetMidReply = 0, ptyGoneAfter = 0, ptyBackAfter = 0,
         flood = 0, maxClients = sim::MatrixSimulator::DefaultMaxClients,
-        outboxLimit = int(sim::MatrixSimulator::DefaultOutboxLimit);
+        outboxLimit = int(sim::MatrixSimulator::DefaultOutboxLimit), baud = 0, lineJitter = 0;
     if (!readNumber(p, "inputs", 1, 99, inputs) || !readNumber(p, "outputs", 1, 99, outputs)
         || !readNumber(p, "tcp-port", 0, 65535, tcpPort) || !readNumber(p, "delay", 0, 600000, delay)
         || !readNumber(p, "chunk", 0, 1 << 20, chunk)
@@ -128,8 +132,13 @@ int main(int argc, char **argv)
         || !readNumber(p, "pty-back-after", 0, 600000, ptyBackAfter)
         || !readNumber(p, "flood", 0, 1 << 30, flood)
         || !readNumber(p, "max-clients", 1, 1000, maxClients)
-        || !readNumber(p, "outbox-limit", 1, 1 << 30, outboxLimit))
+        || !readNumber(p, "outbox-limit", 1, 1 << 30, outboxLimit)
+        || !readNumber(p, "baud", 50, 4000000, baud) || !readNumber(p, "line-jitter", 0, 10000, lineJitter))
         return 2;
+    if (p.isSet("line-jitter") && !p.isSet("baud")) {
+        std::fprintf(stderr, "matrix-sim: --line-jitter wants --baud\n");
+        return 2;
+    }
     QList<int> storedPresets;
     for (const QString &n : p.value("stored-presets").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool ok = false;
@@ -194,6 +203,7 @@ int main(int argc, char **argv)
     sim.setFloodOnConnect(flood);
     sim.setMaxClients(maxClients);
     sim.setOutboxLimit(outboxLimit);
+    sim.setBaud(baud, lineJitter);
 
     if (p.isSet("route-diagonal"))
         sim.applyCommands(diagonal(sim));

@@ -95,6 +95,8 @@ private slots:
     void ptyPutBackForASerialPort();
     void closedFromItsOwnSignals_data();
     void closedFromItsOwnSignals();
+    void pacedLine_data();
+    void pacedLine();
     void boundOfConnections();
     void boundOfWhatAClientDoesNotRead();
     void boundOnThePtyLine();
@@ -531,6 +533,61 @@ void TstSimFaults::closedFromItsOwnSignals()
     TcpPeer b;
     QVERIFY(b.connectTo(s.tcpPort()));
     QCOMPARE(b.exchange("0201V"), "V0201" + kIdent);
+}
+
+void TstSimFaults::pacedLine_data()
+{
+    QTest::addColumn<bool>("pty");
+    QTest::addColumn<int>("jitterMs");
+    QTest::newRow("tcp") << false << 0;
+    QTest::newRow("pty") << true << 0;
+    QTest::newRow("tcp, jitter") << false << 20;
+    QTest::newRow("pty, jitter") << true << 20;
+}
+
+// At 9600 baud every byte takes ten bit times each way: the matrix hears a command only when
+// its last byte is through, and its reply arrives in the pieces the line delivers, the same
+// bytes in the same order, jitter or not.
+void TstSimFaults::pacedLine()
+{
+    QFETCH(bool, pty);
+    QFETCH(int, jitterMs);
+    const QString link = tmp.filePath(QStringLiteral("paced/%1/COM1").arg(QTest::currentDataTag()));
+    MatrixSimulator s;
+    s.setSize(16, 16);
+    QVERIFY(s.listenTcp());
+    QVERIFY(s.openPty(link));
+    s.setBaud(9600, jitterMs);
+    TcpPeer tcp;
+    PtyPeer line;
+    Peer *peer = &tcp;
+    if (pty) {
+        QVERIFY(line.open(link));
+        peer = &line;
+    } else {
+        QVERIFY(tcp.connectTo(s.tcpPort()));
+    }
+    const auto lineMs = [](qsizetype bytes) { return double(bytes) * 10 * 1000 / 9600; };
+    QElapsedTimer clock;
+    qint64 heardAt = -1;
+    connect(&s, &MatrixSimulator::commandReceived, this, [&] { heardAt = clock.elapsed(); });
+
+    clock.start();
+    peer->send("0102V");
+    QVERIFY(peer->waitFor("V0102"));
+    const qint64 echoAt = clock.elapsed();
+    QVERIFY2(heardAt >= lineMs(5) - 1, qPrintable(QString::number(heardAt)));
+    QVERIFY2(echoAt >= lineMs(10) - 1, qPrintable(QString::number(echoAt)));
+    QCOMPARE(peer->take(), QByteArray("V0102"));
+
+    const QByteArray reply = s.statusReply();
+    clock.restart();
+    peer->send("00#");
+    QVERIFY(peer->waitForSize(int(reply.size()), 5000));
+    const qint64 replyAt = clock.elapsed();
+    QVERIFY2(replyAt >= lineMs(3 + reply.size()) - 1, qPrintable(QString::number(replyAt)));
+    QVERIFY2(peer->readSizes.size() >= 3, "the reply came whole");
+    QCOMPARE(peer->take(), reply);
 }
 
 // Past the bound a new connection is closed at once; the others are served as before, and
