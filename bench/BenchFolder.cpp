@@ -1,7 +1,11 @@
 #include "bench/BenchFolder.h"
 
 #include "bench/Bench.h"
+#include "console/Main.h"
+#include "core/CrosspointTable.h"
 #include "store/TableError.h"
+
+#include <QCoreApplication>
 
 namespace bench {
 
@@ -66,6 +70,25 @@ bool writeCatalogue(testsupport::TempProgramFolder &dir, const Catalogue &c, con
         return false;
     }
     return true;
+}
+
+void paintPending()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+void staleGrid(TForm1 &form, int size)
+{
+    core::CrosspointTable before;
+    for (int o = 1; o <= size; ++o) {
+        const int v = o % size + 1, a = (size + 1 - o) % size + 1, c = ((o * 5) % size + 1) % size + 1;
+        before.set(o, v, before.get(o, v) | core::LayerVideo);
+        before.set(o, a, before.get(o, a) | core::LayerAudio);
+        before.set(o, c, before.get(o, c) | core::LayerComposite);
+    }
+    form.CrosspointTable = before;
+    form.RedrawGrid();
+    paintPending();
 }
 
 } // namespace bench
