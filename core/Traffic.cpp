@@ -51,6 +51,14 @@ std::string quoted(std::string_view bytes, std::size_t shown)
     return out;
 }
 
+std::string shown(std::string_view bytes)
+{
+    std::string text = quoted(bytes, ShownBytes);
+    if (bytes.size() > ShownBytes)
+        text += " and " + std::to_string(bytes.size() - ShownBytes) + " more bytes";
+    return text;
+}
+
 bool unquote(std::string_view text, std::string &bytes, std::size_t &used)
 {
     bytes.clear();

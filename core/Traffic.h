@@ -19,6 +19,11 @@ const char *arrow(Direction direction); // "->" or "<-"
 // The quoted form of the first `shown` bytes (all of them by default).
 std::string quoted(std::string_view bytes, std::size_t shown = std::string_view::npos);
 
+// Bytes of one line past this are counted, not shown: a flooding peer must not flood a log.
+constexpr std::size_t ShownBytes = 4096;
+// The quoted form as a log line shows it: past ShownBytes, " and <n> more bytes".
+std::string shown(std::string_view bytes);
+
 // Reads a quoted form at the start of text back into bytes; `used` is set to its length,
 // closing quote included. False when text does not start with a whole quoted form.
 bool unquote(std::string_view text, std::string &bytes, std::size_t &used);

@@ -10,13 +10,9 @@ const char *const MessagePattern = "%{time yyyy-MM-dd hh:mm:ss.zzz} %{if-categor
 
 namespace {
 
-// The quoted bytes as a line shows them: past ShownBytes only counted.
 std::string shown(const QByteArray &bytes)
 {
-    std::string text = core::traffic::quoted(std::string_view(bytes.constData(), size_t(bytes.size())), size_t(ShownBytes));
-    if (bytes.size() > ShownBytes)
-        text += " and " + std::to_string(bytes.size() - ShownBytes) + " more bytes";
-    return text;
+    return core::traffic::shown(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 } // namespace

@@ -21,7 +21,7 @@ extern const char *const MessagePattern;
 using Direction = core::traffic::Direction;
 
 // Bytes of one line past this are counted, not shown: a flooding peer must not flood the log.
-constexpr qsizetype ShownBytes = 4096;
+constexpr qsizetype ShownBytes = qsizetype(core::traffic::ShownBytes);
 
 // One line: "[label] transport -> bytes" (or "<-" for received), the label being the matrix
 // or the tool that talks, the transport the port and its device or address:port.
