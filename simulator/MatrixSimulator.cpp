@@ -2,6 +2,8 @@
 
 #include "simulator/SimulatorPrivate.h"
 
+#include "simulator/Recording.h"
+
 #include <QHostAddress>
 
 namespace sim {
@@ -133,6 +135,8 @@ int MatrixSimulator::clientCount() const
 }
 
 int MatrixSimulator::connectionCount() const { return d->accepted; }
+
+void MatrixSimulator::setReplay(std::shared_ptr<Replay> replay) { d->replay = std::move(replay); }
 
 void MatrixSimulator::setBaud(int baud, int jitterMs) { d->line.set(baud, jitterMs); }
 void MatrixSimulator::setMaxClients(int clients) { d->maxClients = qMax(1, clients); }

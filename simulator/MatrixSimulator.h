@@ -8,7 +8,11 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 namespace sim {
+
+class Replay;
 
 // A matrix that speaks the command protocol over TCP (127.0.0.1 only) and over a
 // pseudo-terminal whose slave end is linked at a given path. Used in-process by tests and
@@ -84,6 +88,11 @@ public:
     // "update" once when it changed something. E.g. "0101V0202V01K" stores a scene.
     void applyCommands(const QByteArray &text);
 
+    // Plays a recording back instead of being a matrix: each command is answered with what the
+    // matrix answered it then, with the recorded delays, and changes nothing; a command the
+    // recording does not hold is answered with silence (notInRecording). Null: a matrix again.
+    void setReplay(std::shared_ptr<Replay> replay);
+
     // Faults. Replies are the echoes, the answer to "I" and the status reply.
     void setSilent(bool silent);
     void setDropEcho(const QSet<QByteArray> &commands); // exact command texts, e.g. "0312V"
@@ -131,6 +140,9 @@ signals:
     // Bytes on the line: Sent by a client, as the matrix hears them, or Received by it, as
     // they leave the matrix.
     void traffic(const QString &client, core::traffic::Direction direction, const QByteArray &bytes);
+    // In a replay: a command the recording does not hold, and the recorded one nearest to it
+    // with its line in the file (empty and 0 when the recording holds no command at all).
+    void notInRecording(const QString &client, const QByteArray &command, const QByteArray &nearest, int line);
 
 private:
     struct Private;

@@ -129,6 +129,7 @@ struct MatrixSimulator::Private
     qint64 outboxLimit = DefaultOutboxLimit;
 
     LineSpeed line;
+    std::shared_ptr<Replay> replay;
 
     QByteArray received;
     QList<QByteArray> commands;
@@ -156,6 +157,8 @@ struct MatrixSimulator::Private
 
     // What a command does and says; c is null for commands applied from the API.
     void respond(Client *c, const Token &t);
+    // In a replay: what the recording says the matrix answered.
+    void replayAnswer(Client *c, const QByteArray &command);
 
     void logReceived(const QByteArray &data);
     // Bytes a client wrote: served at once, or as a paced line brings them.

@@ -5,7 +5,7 @@
 // come within the time-out, what the console does is what it does at any speed: the tries of
 // the status refresh, then what arrived.
 
-#include "tests/console/ConsoleFixture.h"
+#include "tests/console/Seen.h"
 #include "tests/reliability/Figures.h"
 
 #include "core/CrosspointTable.h"
@@ -20,38 +20,6 @@ namespace {
 
 constexpr int Baud = 9600;
 
-// Everything the operator and the matrix see after one step.
-struct Seen
-{
-    QList<QByteArray> commands; // what the matrix heard
-    QStringList messages;       // kind|caption|text
-    QStringList panels;         // status bar panels 3, 5 and 6
-    QStringList grid;           // every cell, row by row
-    QStringList history;
-    QStringList presets;
-    QList<bool> flags;          // power saving, mute, freeze
-};
-
-Seen seen(Console &c)
-{
-    Seen s;
-    s.commands = c.sim.commands();
-    s.messages = messageLog();
-    for (int panel : {3, 5, 6})
-        s.panels << c.form->panelText(panel);
-    for (int r = 0; r < c.grid()->RowCount(); ++r) {
-        QStringList row;
-        for (int col = 0; col < c.grid()->ColCount(); ++col)
-            row << c.grid()->Cells(col, r);
-        s.grid << row.join(QLatin1Char('|'));
-    }
-    s.history = c.historyCommands();
-    for (int i = 0; i < c.form->ListBox1->count(); ++i)
-        s.presets << c.form->ListBox1->item(i)->text();
-    s.flags = {c.form->CheckBox5->isChecked(), c.form->CheckBox6->isChecked(), c.form->CheckBox7->isChecked()};
-    return s;
-}
-
 // Every output routed on all three layers, each layer from an input of its own.
 void routeAll(Sim &sim, int size)
 {
@@ -62,56 +30,24 @@ void routeAll(Sim &sim, int size)
     }
 }
 
-using Step = std::function<void(Console &)>;
-
-struct NamedStep
-{
-    const char *name;
-    Step act;
-};
-
-// A VCA matrix with audio of size x size, routed and with presets 2 and 5 stored, loaded over
-// the given link at the given pace; then each step. What was seen after the load and after
-// each step, in order.
+// A VCA matrix with audio of size x size, routed and with presets 2 and 5 stored, on the given
+// link at the given pace, the default time-out of 1000 ms.
 bool runSteps(const QString &comType, int baud, int size, const QList<NamedStep> &steps, QList<Seen> &out)
 {
-    Console c(1000);
-    c.shape(size, size, true, true);
-    routeAll(c.sim, size);
-    c.sim.setPresetStored(2, true);
-    c.sim.setPresetStored(5, true);
-    if (!c.openPty()) // after the state is set, so that no "update" waits on the line
-        return false;
-    c.sim.setBaud(baud);
-    c.dir.addMatrix(c.matrix(QStringLiteral("M"), QStringLiteral("VCA"), size, size, true, comType));
-    c.start();
-    Console::settle();
-    out << seen(c);
-    for (const NamedStep &step : steps) {
-        c.sim.clearLog();
-        Messages::clearRecords();
-        step.act(c);
-        Console::settle();
-        out << seen(c);
-    }
-    return true;
-}
-
-void compare(const QList<Seen> &fast, const QList<Seen> &paced, const QList<NamedStep> &steps)
-{
-    QCOMPARE(paced.size(), fast.size());
-    for (int i = 0; i < fast.size(); ++i) {
-        const QByteArray step = i == 0 ? QByteArray("load") : QByteArray(steps[i - 1].name);
-        const Seen &f = fast[i], &p = paced[i];
-        QVERIFY2(p.commands == f.commands, step + ": the matrix heard other commands");
-        QVERIFY2(p.messages == f.messages,
-                 step + ": " + p.messages.join(QLatin1String(" / ")).toUtf8() + " against " + f.messages.join(QLatin1String(" / ")).toUtf8());
-        QVERIFY2(p.panels == f.panels, step + ": " + p.panels.join(QLatin1String(" / ")).toUtf8());
-        QVERIFY2(p.grid == f.grid, step + ": the grid differs");
-        QVERIFY2(p.history == f.history, step + ": the history differs");
-        QVERIFY2(p.presets == f.presets, step + ": the preset list differs");
-        QVERIFY2(p.flags == f.flags, step + ": the function boxes differ");
-    }
+    return consoletest::runSteps(
+        1000,
+        [&](Console &c, testsupport::MatrixSpec &m) {
+            c.shape(size, size, true, true);
+            routeAll(c.sim, size);
+            c.sim.setPresetStored(2, true);
+            c.sim.setPresetStored(5, true);
+            if (!c.openPty()) // after the state is set, so that no "update" waits on the line
+                return false;
+            c.sim.setBaud(baud);
+            m = c.matrix(m.name, QStringLiteral("VCA"), size, size, true, comType);
+            return true;
+        },
+        steps, out);
 }
 
 } // namespace
@@ -168,7 +104,7 @@ void TestLineSpeed::operations()
     QCOMPARE(fast[1].commands, (QList<QByteArray>{"0305V", "0305A"}));
     QCOMPARE(fast[4].messages, QStringList{plain("更新状态成功!")});
     QCOMPARE(fast[5].messages, QStringList{plain("场景调用成功!")});
-    compare(fast, paced, steps);
+    compareRuns(fast, paced, steps);
 }
 
 void TestLineSpeed::fullStatusRead_data()
@@ -192,7 +128,7 @@ void TestLineSpeed::fullStatusRead()
     QVERIFY(runSteps(comType, Baud, 72, steps, paced));
     QCOMPARE(fast[1].messages, QStringList{plain("更新状态成功!")});
     QCOMPARE(fast[1].commands, QList<QByteArray>{"00#"});
-    compare(fast, paced, steps);
+    compareRuns(fast, paced, steps);
 }
 
 void TestLineSpeed::replyPastTheTimeOut_data()
