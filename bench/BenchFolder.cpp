@@ -77,16 +77,21 @@ void paintPending()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
-void staleGrid(TForm1 &form, int size)
+core::CrosspointTable movedRoutes(int size)
 {
-    core::CrosspointTable before;
+    core::CrosspointTable moved;
     for (int o = 1; o <= size; ++o) {
         const int v = o % size + 1, a = (size + 1 - o) % size + 1, c = ((o * 5) % size + 1) % size + 1;
-        before.set(o, v, before.get(o, v) | core::LayerVideo);
-        before.set(o, a, before.get(o, a) | core::LayerAudio);
-        before.set(o, c, before.get(o, c) | core::LayerComposite);
+        moved.set(o, v, moved.get(o, v) | core::LayerVideo);
+        moved.set(o, a, moved.get(o, a) | core::LayerAudio);
+        moved.set(o, c, moved.get(o, c) | core::LayerComposite);
     }
-    form.CrosspointTable = before;
+    return moved;
+}
+
+void staleGrid(TForm1 &form, int size)
+{
+    form.CrosspointTable = movedRoutes(size);
     form.RedrawGrid();
     paintPending();
 }

@@ -6,6 +6,9 @@
 #include <QString>
 
 class TForm1;
+namespace core {
+class CrosspointTable;
+}
 
 // Program folders for the figures that run the real console: a catalogue whose first matrix
 // (by name) is the one loaded, the rows of every matrix as the matrix editor adds them, the
@@ -33,6 +36,10 @@ bool writeCatalogue(testsupport::TempProgramFolder &dir, const Catalogue &catalo
 // Paints now what a window has asked to repaint, rather than on its next turn of the event
 // loop, and returns when the paint is done.
 void paintPending();
+
+// The routing of the routedMatrix with every route moved: each layer of every output one input
+// further on.
+core::CrosspointTable movedRoutes(int size);
 
 // The grid of the routedMatrix as it stood before every route moved (each layer of every
 // output one input further on), drawn by the window's own redraw and repainted outside the

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 namespace bench {
 
 namespace {
@@ -76,6 +78,49 @@ struct PacedConsole
         if (form)
             form->Link->closeLinks();
     }
+
+    // What a timed run of the console gives: the time, the part of it spent on the repaint
+    // after the work, and whether the outcome was right.
+    struct Run
+    {
+        double seconds = 0, repaint = 0;
+        bool good = false;
+    };
+
+    // Blocks of raw exchanges and of the console's own, in turn (one pty, one reader), the
+    // first warmUp of each block not counted. False when the line could not be opened.
+    bool alternate(int rounds, int perRound, int warmUp, const std::function<bool(RawSerial &, int)> &raw,
+                   const std::function<Run(int)> &own)
+    {
+        for (int round = 0; round < rounds; ++round) {
+            lendLine(true);
+            {
+                RawSerial line(ptyLink.toStdString());
+                if (!line.isOpen())
+                    return false;
+                for (int i = 0; i < warmUp + perRound; ++i) {
+                    const double t0 = wallSeconds();
+                    failures += raw(line, i) ? 0 : 1;
+                    if (i >= warmUp)
+                        rawTimes.push_back(wallSeconds() - t0);
+                }
+            }
+            lendLine(false);
+            for (int i = 0; i < warmUp + perRound; ++i) {
+                const Run run = own(i);
+                failures += run.good ? 0 : 1;
+                if (i >= warmUp) {
+                    times.push_back(run.seconds);
+                    works.push_back(run.seconds - run.repaint);
+                    repaints.push_back(run.repaint);
+                }
+            }
+        }
+        return true;
+    }
+
+    std::vector<double> rawTimes, times, works, repaints; // works: the times without the repaint
+    int failures = 0;
 };
 
 } // namespace
@@ -104,51 +149,37 @@ double route9600Ratio()
     paintPending();
     const QPoint at = grid->cellRect(output, input).center();
 
-    const int rounds = 4, perRound = 40, warmUp = 4;
-    std::vector<double> clicks, exchanges, repaints, raw;
-    int failures = 0;
-    for (int round = 0; round < rounds; ++round) {
-        c.lendLine(true);
-        {
-            RawSerial line(c.ptyLink.toStdString());
-            if (!line.isOpen())
-                return -1;
-            for (int i = 0; i < warmUp + perRound; ++i) {
-                const bool connect = i % 2 == 0;
-                const double t0 = wallSeconds();
-                failures += line.exchange(connect ? "0312V" : "0312v", connect ? "V0312" : "v0312", 1000) ? 0 : 1;
-                if (i >= warmUp)
-                    raw.push_back(wallSeconds() - t0);
-            }
-        }
-        c.lendLine(false);
-        for (int i = 0; i < warmUp + perRound; ++i) {
+    const bool lineOpened = c.alternate(
+        4, 40, 4,
+        [](RawSerial &line, int i) {
+            const bool connect = i % 2 == 0;
+            return line.exchange(connect ? "0312V" : "0312v", connect ? "V0312" : "v0312", 1000);
+        },
+        [&](int) {
             const bool connect = grid->Cells(output, input).isEmpty();
             Messages::clearRecords();
+            PacedConsole::Run run;
             const double t0 = wallSeconds();
             QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at); // the click's work runs here
-            const double exchanged = wallSeconds() - t0;
+            const double exchanged = wallSeconds();
             QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
             paintPending();
-            const double t = wallSeconds() - t0;
-            const bool good = Messages::texts().isEmpty()
-                              && grid->Cells(output, input) == (connect ? QStringLiteral(" V") : QString());
-            failures += good ? 0 : 1;
-            if (i >= warmUp) {
-                clicks.push_back(t);
-                exchanges.push_back(exchanged);
-                repaints.push_back(t - exchanged);
-            }
-        }
-    }
-    if (failures) {
-        note(figure, std::to_string(failures) + " exchanges or clicks failed");
+            run.seconds = wallSeconds() - t0;
+            run.repaint = wallSeconds() - exchanged;
+            run.good = Messages::texts().isEmpty()
+                       && grid->Cells(output, input) == (connect ? QStringLiteral(" V") : QString());
+            return run;
+        });
+    if (!lineOpened)
+        return -1;
+    if (c.failures) {
+        note(figure, std::to_string(c.failures) + " exchanges or clicks failed");
         return -1;
     }
-    const double l = median(clicks), r = median(raw);
-    note(figure, std::to_string(clicks.size()) + " grid clicks (connect and clear in turn, video alone) up to the "
-                     "painted cell " + millis(l) + " (the press, up to the echo handled, " + millis(median(exchanges))
-                     + "; the repaint of the grid after it " + millis(median(repaints)) + "), " + std::to_string(raw.size())
+    const double l = median(c.times), r = median(c.rawTimes);
+    note(figure, std::to_string(c.times.size()) + " grid clicks (connect and clear in turn, video alone) up to the "
+                     "painted cell " + millis(l) + " (the press, up to the echo handled, " + millis(median(c.works))
+                     + "; the repaint of the grid after it " + millis(median(c.repaints)) + "), " + std::to_string(c.rawTimes.size())
                      + " raw blocking exchanges of the same bytes " + millis(r)
                      + " (medians, alternating blocks); the line's own time for 5 bytes out and 5 back at "
                      + std::to_string(kBaud) + " baud " + millis(lineSeconds(10))
@@ -169,48 +200,32 @@ double refresh72At9600Ratio()
     shape.setSize(kSize, kSize);
     const int replyBytes = int(shape.statusReply().size());
 
-    const int rounds = 3, perRound = 4, warmUp = 1;
-    std::vector<double> refresh, repaints, raw;
-    int failures = 0;
-    for (int round = 0; round < rounds; ++round) {
-        c.lendLine(true);
-        {
-            RawSerial line(c.ptyLink.toStdString());
-            if (!line.isOpen())
-                return -1;
-            for (int i = 0; i < warmUp + perRound; ++i) {
-                const double t0 = wallSeconds();
-                failures += line.exchange("00#", "I", 3000) ? 0 : 1;
-                if (i >= warmUp)
-                    raw.push_back(wallSeconds() - t0);
-            }
-        }
-        c.lendLine(false);
-        for (int i = 0; i < warmUp + perRound; ++i) {
+    const bool lineOpened = c.alternate(
+        3, 4, 1, [](RawSerial &line, int) { return line.exchange("00#", "I", 3000); },
+        [&](int) {
             staleGrid(form, kSize); // every route moved: the refresh redraws the most it can
             Messages::clearRecords();
+            PacedConsole::Run run;
             const double t0 = wallSeconds();
             QTest::mouseClick(form.Button2, Qt::LeftButton); // the refresh runs on the release
-            const double done = wallSeconds() - t0;
+            const double refreshed = wallSeconds();
             paintPending();
-            const double t = wallSeconds() - t0;
-            const bool good = Messages::texts() == QStringList{ok} && form.StringGrid1->Cells(kSize, kSize) == expected
-                              && form.StringGrid1->Cells(1, 1) == QStringLiteral(" V");
-            failures += good ? 0 : 1;
-            if (i >= warmUp) {
-                refresh.push_back(t);
-                repaints.push_back(t - done);
-            }
-        }
-    }
-    if (failures) {
-        note(figure, std::to_string(failures) + " exchanges or refreshes failed");
+            run.seconds = wallSeconds() - t0;
+            run.repaint = wallSeconds() - refreshed;
+            run.good = Messages::texts() == QStringList{ok} && form.StringGrid1->Cells(kSize, kSize) == expected
+                       && form.StringGrid1->Cells(1, 1) == QStringLiteral(" V");
+            return run;
+        });
+    if (!lineOpened)
+        return -1;
+    if (c.failures) {
+        note(figure, std::to_string(c.failures) + " exchanges or refreshes failed");
         return -1;
     }
-    const double f = median(refresh), r = median(raw);
-    note(figure, std::to_string(refresh.size()) + " presses of \"更新状态\" after every route moved, each up to the "
-                     "repainted grid, " + millis(f) + " (of which the repaint after the refresh " + millis(median(repaints))
-                     + "), " + std::to_string(raw.size()) + " raw blocking \"00#\" round trips " + millis(r)
+    const double f = median(c.times), r = median(c.rawTimes);
+    note(figure, std::to_string(c.times.size()) + " presses of \"更新状态\" after every route moved, each up to the "
+                     "repainted grid, " + millis(f) + " (of which the repaint after the refresh " + millis(median(c.repaints))
+                     + "), " + std::to_string(c.rawTimes.size()) + " raw blocking \"00#\" round trips " + millis(r)
                      + " (medians, alternating blocks); the line's own time for 3 bytes out and "
                      + std::to_string(replyBytes) + " back at " + std::to_string(kBaud) + " baud "
                      + millis(lineSeconds(3 + replyBytes)) + "; simulator in a thread of its own");

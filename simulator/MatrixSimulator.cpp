@@ -4,7 +4,7 @@
 
 #include "simulator/Recording.h"
 
-#include <QHostAddress>
+#include "simulator/Loopback.h"
 
 namespace sim {
 
@@ -71,13 +71,10 @@ bool MatrixSimulator::listenTcp(quint16 port)
         d->server->close();
         delete d->server;
     }
-    d->server = new QTcpServer(this);
-    connect(d->server, &QTcpServer::newConnection, this, [this] { d->acceptConnections(); });
-    if (!d->server->listen(QHostAddress(QHostAddress::LocalHost), port)) {
-        delete d->server;
-        d->server = nullptr;
+    d->server = listenLoopback(this, port);
+    if (!d->server)
         return false;
-    }
+    connect(d->server, &QTcpServer::newConnection, this, [this] { d->acceptConnections(); });
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "simulator/Tap.h"
 
+#include "simulator/Loopback.h"
 #include "simulator/MatrixSimulator.h"
 #include "simulator/PtyLine.h"
 
@@ -397,13 +398,10 @@ bool Tap::matrixUp() const
 bool Tap::listenTcp(quint16 port)
 {
     delete d->server;
-    d->server = new QTcpServer(this);
-    connect(d->server, &QTcpServer::newConnection, this, [this] { d->acceptConnections(); });
-    if (!d->server->listen(QHostAddress(QHostAddress::LocalHost), port)) {
-        delete d->server;
-        d->server = nullptr;
+    d->server = listenLoopback(this, port);
+    if (!d->server)
         return false;
-    }
+    connect(d->server, &QTcpServer::newConnection, this, [this] { d->acceptConnections(); });
     return true;
 }
 
