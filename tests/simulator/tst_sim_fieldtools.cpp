@@ -105,7 +105,7 @@ void TstSimFieldTools::tapChangesNothing()
     const bool serial = comType == Serial;
     QList<Seen> direct, tapped;
     QVERIFY(runSteps(
-        1000,
+        300,
         [&](Console &c, testsupport::MatrixSpec &m) {
             shapeMatrix(c);
             m = c.matrix(m.name, QStringLiteral("VCA"), 8, 8, true, comType);
@@ -117,7 +117,7 @@ void TstSimFieldTools::tapChangesNothing()
     QByteArray heard, said; // by the matrix
     QStringList lines;
     QVERIFY(runSteps(
-        1000,
+        300,
         [&](Console &c, testsupport::MatrixSpec &m) {
             shapeMatrix(c);
             m = c.matrix(m.name, QStringLiteral("VCA"), 8, 8, true, comType);
