@@ -229,24 +229,27 @@ void MatrixSimulator::Private::drop(Client *c)
 {
     c->outbox.clear();
     c->queued = 0;
-    emit q->clientDropped(c->label);
-    if (c->pty || c->cut)
-        return;
-    c->cut = true;
-    c->cutPosted = true;
+    const QString label = c->label;
     const int id = c->id;
-    // Posted: the client may be in the middle of being served. No goodbye, nothing more sent.
+    const bool close = !c->pty && !c->cut;
+    if (close) {
+        c->cut = true;
+        c->cutPosted = true;
+    }
+    // Posted: the client may be in the middle of being served, or the clients being walked.
+    // A connection goes without a goodbye and is sent nothing more.
     QMetaObject::invokeMethod(
         q,
-        [this, id] {
-            Client *gone = find(id);
-            if (!gone)
-                return;
-            if (gone->socket) {
-                gone->socket->disconnect(q);
-                gone->socket->abort();
+        [this, id, label, close] {
+            Client *gone = close ? find(id) : nullptr;
+            if (gone) {
+                if (gone->socket) {
+                    gone->socket->disconnect(q);
+                    gone->socket->abort();
+                }
+                removeClient(id);
             }
-            removeClient(id);
+            emit q->clientDropped(label);
         },
         Qt::QueuedConnection);
 }
@@ -382,7 +385,8 @@ void MatrixSimulator::Private::acceptConnections()
         if (tcpClients() >= maxClients) {
             s->abort();
             s->deleteLater();
-            emit q->clientDropped(QStringLiteral("tcp#%1").arg(accepted));
+            const QString label = QStringLiteral("tcp#%1").arg(accepted);
+            QMetaObject::invokeMethod(q, [this, label] { emit q->clientDropped(label); }, Qt::QueuedConnection);
             continue;
         }
         Client *c = addClient(QStringLiteral("tcp#%1").arg(accepted), false, s);

@@ -269,7 +269,9 @@ struct Tap::Private
     {
         if (bytes.isEmpty())
             return;
+        const int id = speaker ? speaker->id : 0;
         emit q->traffic(speaker ? speaker->label : QString(), Direction::Received, bytes);
+        speaker = speaker ? find(id) : nullptr; // a slot may have closed it
         if (!device.isEmpty()) {
             std::vector<int> ids;
             for (const auto &c : clients)

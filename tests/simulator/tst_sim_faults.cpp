@@ -604,7 +604,7 @@ void TstSimFaults::boundOfConnections()
     QTRY_COMPARE(s.clientCount(), 2);
     QVERIFY(c.connectTo(s.tcpPort())); // the system accepts it; the matrix hangs up
     QVERIFY(c.waitForClosed());
-    QCOMPARE(dropped.count(), 1);
+    QTRY_COMPARE(dropped.count(), 1);
     QCOMPARE(dropped.at(0).at(0).toString(), QString("tcp#3"));
     QCOMPARE(a.exchange("0102V"), "V0102" + kIdent);
     QCOMPARE(b.exchange(""), "update" + kIdent); // a's change, told to b
