@@ -18,6 +18,8 @@ const std::vector<Measurement> &measurements()
         {"refresh_72_paint_ratio", "ratio", refresh72PaintRatio},
         {"grid_vs_itemview_ratio", "ratio", gridVsItemViewRatio},
         {"preset_refresh_ratio", "ratio", presetRefreshRatio},
+        {"route_9600_ratio", "ratio", route9600Ratio},
+        {"refresh_72_9600_ratio", "ratio", refresh72At9600Ratio},
     };
     return list;
 }
@@ -45,6 +47,13 @@ std::string micros(double seconds)
 {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f us", seconds * 1e6);
+    return buf;
+}
+
+std::string millis(double seconds)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f ms", seconds * 1e3);
     return buf;
 }
 

@@ -26,6 +26,7 @@ double processCpuSeconds(); // CPU time of the whole process, every thread
 double wallSeconds();       // monotonic
 void note(const std::string &name, const std::string &text); // to stderr
 std::string micros(double seconds); // "12.3 us"
+std::string millis(double seconds); // "12.3 ms"
 
 // The figures.
 double waitCpuFraction();
@@ -38,5 +39,7 @@ double refresh72PaintRatio(); // PaintBench.cpp
 double timedRefresh(TForm1 &form);
 double gridVsItemViewRatio();
 double presetRefreshRatio();  // PresetBench.cpp
+double route9600Ratio();      // LineSpeedBench.cpp
+double refresh72At9600Ratio();
 
 } // namespace bench

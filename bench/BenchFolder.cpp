@@ -1,7 +1,11 @@
 #include "bench/BenchFolder.h"
 
 #include "bench/Bench.h"
+#include "console/Main.h"
+#include "core/CrosspointTable.h"
 #include "store/TableError.h"
+
+#include <QCoreApplication>
 
 namespace bench {
 
@@ -66,6 +70,30 @@ bool writeCatalogue(testsupport::TempProgramFolder &dir, const Catalogue &c, con
         return false;
     }
     return true;
+}
+
+void paintPending()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+core::CrosspointTable movedRoutes(int size)
+{
+    core::CrosspointTable moved;
+    for (int o = 1; o <= size; ++o) {
+        const int v = o % size + 1, a = (size + 1 - o) % size + 1, c = ((o * 5) % size + 1) % size + 1;
+        moved.set(o, v, moved.get(o, v) | core::LayerVideo);
+        moved.set(o, a, moved.get(o, a) | core::LayerAudio);
+        moved.set(o, c, moved.get(o, c) | core::LayerComposite);
+    }
+    return moved;
+}
+
+void staleGrid(TForm1 &form, int size)
+{
+    form.CrosspointTable = movedRoutes(size);
+    form.RedrawGrid();
+    paintPending();
 }
 
 } // namespace bench

@@ -5,6 +5,11 @@
 
 #include <QString>
 
+class TForm1;
+namespace core {
+class CrosspointTable;
+}
+
 // Program folders for the figures that run the real console: a catalogue whose first matrix
 // (by name) is the one loaded, the rows of every matrix as the matrix editor adds them, the
 // user the bench logs in with, and the stored time-out.
@@ -27,5 +32,18 @@ SimulatorThread::Setup routedMatrix(int size, const QString &ptyLink, int stored
 
 // Writes the tables into dir; false (with a note) when a table could not be written.
 bool writeCatalogue(testsupport::TempProgramFolder &dir, const Catalogue &catalogue, const std::string &figure);
+
+// Paints now what a window has asked to repaint, rather than on its next turn of the event
+// loop, and returns when the paint is done.
+void paintPending();
+
+// The routing of the routedMatrix with every route moved: each layer of every output one input
+// further on.
+core::CrosspointTable movedRoutes(int size);
+
+// The grid of the routedMatrix as it stood before every route moved (each layer of every
+// output one input further on), drawn by the window's own redraw and repainted outside the
+// timing: a timed refresh then changes every routed cell back, the most it can change.
+void staleGrid(TForm1 &form, int size);
 
 } // namespace bench

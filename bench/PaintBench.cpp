@@ -42,13 +42,6 @@ public:
     }
 };
 
-// Paints now what the window has asked to repaint, rather than on its next turn of the event
-// loop, and returns when the paint is done.
-void paintPending()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-}
-
 // Paints every cell the view shows, and what else waits for its repaint.
 void paintAll(QWidget *viewport)
 {
@@ -66,23 +59,6 @@ const std::array<QString, 8> &labels()
         return l;
     }();
     return all;
-}
-
-// The grid as it stood before every route of the matrix moved (each layer of every output
-// one input further on), drawn by the window's own redraw and repainted outside the timing:
-// the timed refresh then changes every routed cell back, the most a refresh can change.
-void staleGrid(TForm1 &form)
-{
-    core::CrosspointTable before;
-    for (int o = 1; o <= kSize; ++o) {
-        const int v = o % kSize + 1, a = (kSize + 1 - o) % kSize + 1, c = ((o * 5) % kSize + 1) % kSize + 1;
-        before.set(o, v, before.get(o, v) | core::LayerVideo);
-        before.set(o, a, before.get(o, a) | core::LayerAudio);
-        before.set(o, c, before.get(o, c) | core::LayerComposite);
-    }
-    form.CrosspointTable = before;
-    form.RedrawGrid();
-    paintPending();
 }
 
 } // namespace
@@ -146,7 +122,7 @@ double refresh72PaintRatio()
         }
         form.Link->MSComm1()->setPortOpen(true);
         for (int i = 0; i < warmUp + perRound; ++i) {
-            staleGrid(form);
+            staleGrid(form, kSize);
             Messages::clearRecords();
             const int paintsBefore = counter.paints;
             const double t0 = wallSeconds();

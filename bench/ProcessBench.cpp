@@ -17,13 +17,6 @@ namespace bench {
 
 namespace {
 
-std::string millis(double seconds)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f ms", seconds * 1e3);
-    return buf;
-}
-
 std::string mebibytes(double kib)
 {
     char buf[32];

@@ -3,6 +3,7 @@
 // reply on the same pty.
 
 #include "Bench.h"
+#include "BenchFolder.h"
 #include "RawIo.h"
 #include "SimulatorThread.h"
 
@@ -28,23 +29,6 @@ namespace bench {
 namespace {
 
 const int kSize = 72;
-
-// A 72 x 72 "VCA" matrix with every output routed on all three layers, each layer from its
-// own input.
-SimulatorThread::Setup fullMatrix(const QString &ptyLink)
-{
-    return [ptyLink](sim::MatrixSimulator &sim) {
-        sim.setSize(kSize, kSize);
-        sim.setAudio(true);
-        sim.setVca(true);
-        for (int o = 1; o <= kSize; ++o) {
-            sim.setRoute(sim::MatrixSimulator::Video, o, o);
-            sim.setRoute(sim::MatrixSimulator::Audio, o, kSize + 1 - o);
-            sim.setRoute(sim::MatrixSimulator::Composite, o, (o * 5) % kSize + 1);
-        }
-        return sim.openPty(ptyLink); // after the routing, so no "update" is pending
-    };
-}
 
 // The catalogue row of the serial 72 x 72 matrix and one channel row (so that it opens its link).
 bool writeTables(const QString &folder)
@@ -105,13 +89,7 @@ void settlePaint()
 // back, the most a refresh can change (a cell per layer and output, old and new).
 void staleGrid(StringGrid *grid)
 {
-    core::CrosspointTable before;
-    for (int o = 1; o <= kSize; ++o) {
-        const int v = o % kSize + 1, a = (kSize + 1 - o) % kSize + 1, c = ((o * 5) % kSize + 1) % kSize + 1;
-        before.set(o, v, before.get(o, v) | core::LayerVideo);
-        before.set(o, a, before.get(o, a) | core::LayerAudio);
-        before.set(o, c, before.get(o, c) | core::LayerComposite);
-    }
+    const core::CrosspointTable before = movedRoutes(kSize);
     for (int r = 1; r < grid->RowCount(); ++r)
         for (int c = 1; c < grid->ColCount(); ++c)
             grid->setCells(c, r, QString::fromStdString(core::CellLabel(before.get(c, r), core::LabelSet::Redraw)));
@@ -128,7 +106,7 @@ double redraw72Ratio()
     QDir().mkpath(appDir + QStringLiteral("ports"));
     if (!writeTables(appDir + QStringLiteral("KorvathDB")))
         return -1;
-    SimulatorThread sim(fullMatrix(ptyLink));
+    SimulatorThread sim(routedMatrix(kSize, ptyLink));
     if (!sim.begin())
         return -1;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Traffic.h"
+
 #include <QByteArray>
 #include <QLoggingCategory>
 #include <QString>
@@ -16,17 +18,16 @@ Q_DECLARE_LOGGING_CATEGORY(lcRoute) // "sarvelon.route": the operator's routing 
 // program's entry; QT_MESSAGE_PATTERN still overrides it.
 extern const char *const MessagePattern;
 
-enum class Direction { Sent, Received };
+using Direction = core::traffic::Direction;
 
 // Bytes of one line past this are counted, not shown: a flooding peer must not flood the log.
-constexpr qsizetype ShownBytes = 4096;
+constexpr qsizetype ShownBytes = qsizetype(core::traffic::ShownBytes);
 
 // One line: "[label] transport -> bytes" (or "<-" for received), the label being the matrix
 // or the tool that talks, the transport the port and its device or address:port.
 void traffic(const QString &label, const QString &transport, Direction direction, const QByteArray &bytes);
 
-// Bytes as a quoted text: printable ASCII as it is, a quote and a backslash escaped with a
-// backslash, every other byte as \xHH.
+// Bytes as a quoted text (core::traffic::quoted), the bytes past ShownBytes counted.
 QString readable(const QByteArray &bytes);
 
 } // namespace link::trail

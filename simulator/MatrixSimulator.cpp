@@ -2,7 +2,9 @@
 
 #include "simulator/SimulatorPrivate.h"
 
-#include <QHostAddress>
+#include "simulator/Recording.h"
+
+#include "simulator/Loopback.h"
 
 namespace sim {
 
@@ -21,7 +23,7 @@ MatrixSimulator::MatrixSimulator(QObject *parent) : QObject(parent), d(new Priva
     d->pty = new PtyLine(this);
     connect(d->pty, &PtyLine::received, this, [this](const QByteArray &data) {
         if (d->ptyClient)
-            d->handleBytes(d->ptyClient, data);
+            d->heard(d->ptyClient, data);
     });
     connect(d->pty, &PtyLine::writable, this, [this] {
         if (d->ptyClient)
@@ -69,13 +71,10 @@ bool MatrixSimulator::listenTcp(quint16 port)
         d->server->close();
         delete d->server;
     }
-    d->server = new QTcpServer(this);
-    connect(d->server, &QTcpServer::newConnection, this, [this] { d->acceptConnections(); });
-    if (!d->server->listen(QHostAddress(QHostAddress::LocalHost), port)) {
-        delete d->server;
-        d->server = nullptr;
+    d->server = listenLoopback(this, port);
+    if (!d->server)
         return false;
-    }
+    connect(d->server, &QTcpServer::newConnection, this, [this] { d->acceptConnections(); });
     return true;
 }
 
@@ -133,6 +132,12 @@ int MatrixSimulator::clientCount() const
 }
 
 int MatrixSimulator::connectionCount() const { return d->accepted; }
+
+void MatrixSimulator::setReplay(std::shared_ptr<Replay> replay) { d->replay = std::move(replay); }
+
+void MatrixSimulator::setBaud(int baud, int jitterMs) { d->line.set(baud, jitterMs); }
+void MatrixSimulator::setMaxClients(int clients) { d->maxClients = qMax(1, clients); }
+void MatrixSimulator::setOutboxLimit(qint64 bytes) { d->outboxLimit = qMax<qint64>(1, bytes); }
 
 qint64 MatrixSimulator::bytesPending() const
 {

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "core/Traffic.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 namespace sim {
+
+class Replay;
 
 // A matrix that speaks the command protocol over TCP (127.0.0.1 only) and over a
 // pseudo-terminal whose slave end is linked at a given path. Used in-process by tests and
@@ -49,6 +55,19 @@ public:
     // Bytes queued for clients and not yet handed to the system (delayed replies, a flood).
     qint64 bytesPending() const;
 
+    // Bounds, as a device has them. A connection past maxClients is closed as soon as it is
+    // accepted. A client whose replies wait unsent past outboxLimit bytes (it reads nothing)
+    // is dropped: a TCP connection is closed, and on the pty line what waited is thrown away.
+    // The line's pace: every byte in either direction takes ten bit times of an N-baud 8N1
+    // line (0: at once, the default), each connection and the pty a line of its own. With
+    // jitter, each piece arrives up to ms later than the line carried it, in order.
+    void setBaud(int baud, int jitterMs = 0);
+
+    static constexpr int DefaultMaxClients = 16;
+    static constexpr qint64 DefaultOutboxLimit = 4 << 20;
+    void setMaxClients(int clients);
+    void setOutboxLimit(qint64 bytes);
+
     // What it has received: every byte, and every command token in order.
     QByteArray received() const;
     QList<QByteArray> commands() const;
@@ -68,6 +87,11 @@ public:
     // Applies a command text as if a client had sent it, answering nobody; the clients hear
     // "update" once when it changed something. E.g. "0101V0202V01K" stores a scene.
     void applyCommands(const QByteArray &text);
+
+    // Plays a recording back instead of being a matrix: each command is answered with what the
+    // matrix answered it then, with the recorded delays, and changes nothing; a command the
+    // recording does not hold is answered with silence (notInRecording). Null: a matrix again.
+    void setReplay(std::shared_ptr<Replay> replay);
 
     // Faults. Replies are the echoes, the answer to "I" and the status reply.
     void setSilent(bool silent);
@@ -111,6 +135,14 @@ signals:
     void stateChanged(); // routing, presets or flags changed, from anywhere
     // A fault dropped this client's connection ("tcp#<n>") or took the line away ("pty").
     void connectionCut(const QString &client);
+    // A bound dropped this client: too many connections, or too much it did not read.
+    void clientDropped(const QString &client);
+    // Bytes on the line: Sent by a client, as the matrix hears them, or Received by it, as
+    // they leave the matrix.
+    void traffic(const QString &client, core::traffic::Direction direction, const QByteArray &bytes);
+    // In a replay: a command the recording does not hold, and the recorded one nearest to it
+    // with its line in the file (empty and 0 when the recording holds no command at all).
+    void notInRecording(const QString &client, const QByteArray &command, const QByteArray &nearest, int line);
 
 private:
     struct Private;

@@ -4,7 +4,9 @@
 // what the matrix does with a command and says back (SimulatorProtocol.cpp), and the wire that
 // carries bytes to each client, with its faults (SimulatorDelivery.cpp).
 
+#include "core/Traffic.h"
 #include "simulator/CommandTokenizer.h"
+#include "simulator/LinePace.h"
 #include "simulator/MatrixSimulator.h"
 #include "simulator/MatrixState.h"
 #include "simulator/PtyLine.h"
@@ -33,11 +35,13 @@ struct Segment
     QByteArray pattern;   // noise: repeated; empty: pseudo-random bytes
     qint64 patternAt = 0;
     quint32 noiseState = 0x9e3779b9u;
-    qint64 due = 0;        // earliest time to send, on the simulator's clock
+    qint64 due = 0;        // earliest time to send, ns on the simulator's clock
     bool piece = false;    // part of a chunked reply: the next segment waits a gap
     bool cutAfter = false; // the connection is dropped once this has gone out
+    bool counted = false;  // ready data held in memory, counted against the outbox bound
 
     bool finished() const { return data.isEmpty() && noiseLeft == 0; }
+    qint64 left() const { return data.size() + noiseLeft; }
 
     void makeNoise(); // the next piece of line noise into data
 };
@@ -57,7 +61,20 @@ struct Client
     qint64 cutStarted = 0;
     bool pumping = false;
     std::deque<Segment> outbox;
+    qint64 queued = 0; // ready bytes in the outbox (line noise is made as it goes, not held)
     QTimer *timer = nullptr;
+
+    // A paced line: what the client wrote, each stretch with the time it was written, until
+    // the line has carried it to the matrix; and both directions' clocks.
+    struct Written
+    {
+        QByteArray bytes;
+        qint64 at = 0;
+    };
+    std::deque<Written> inbound;
+    QTimer *inTimer = nullptr;
+    LineDirection toMatrix;
+    LineDirection toConsole;
 
     bool served() const { return !closing && !cut; }
 };
@@ -108,12 +125,18 @@ struct MatrixSimulator::Private
     int ptyGoneAfter = 0;
     int ptyBackAfter = 0;
     qint64 floodOnConnect = 0;
+    int maxClients = DefaultMaxClients;
+    qint64 outboxLimit = DefaultOutboxLimit;
+
+    LineSpeed line;
+    std::shared_ptr<Replay> replay;
 
     QByteArray received;
     QList<QByteArray> commands;
     QElapsedTimer clock;
 
     explicit Private(MatrixSimulator *owner) : q(owner) { clock.start(); }
+    qint64 now() const { return clock.nsecsElapsed(); }
 
     // --- the matrix: commands, replies, state changes (SimulatorProtocol.cpp) -------------
 
@@ -134,14 +157,20 @@ struct MatrixSimulator::Private
 
     // What a command does and says; c is null for commands applied from the API.
     void respond(Client *c, const Token &t);
+    // In a replay: what the recording says the matrix answered.
+    void replayAnswer(Client *c, const QByteArray &command);
 
     void logReceived(const QByteArray &data);
+    // Bytes a client wrote: served at once, or as a paced line brings them.
+    void heard(Client *c, const QByteArray &data);
+    void deliverInbound(Client *c);
     void handleBytes(Client *c, const QByteArray &data);
     void handleCommand(Client *c, const Token &t);
 
     // --- the wire: sending, cutting, clients (SimulatorDelivery.cpp) ----------------------
 
     void enqueue(Client *c, const QByteArray &data, int delayMs, bool cutAfter = false);
+    void enqueueAt(Client *c, const QByteArray &data, qint64 dueNs, bool cutAfter = false);
     void enqueueNoise(Client *c, qint64 bytes, const QByteArray &pattern);
 
     // Hands bytes of the segment to the client's transport; false when it must wait for the
@@ -160,6 +189,13 @@ struct MatrixSimulator::Private
     void finishCut(Client *c);
 
     void cut(int id);
+
+    // A client past a bound: a connection is closed at once; on the pty line, what waited
+    // for a reader who takes nothing is thrown away and the line goes on.
+    void drop(Client *c);
+    // Bytes leave a segment (sent or lost): the outbox bound no longer counts them.
+    void spent(Client *c, const Segment &s, qint64 bytes);
+    int tcpClients() const;
 
     // The simulator takes the line away itself; it comes back after ptyBackAfter.
     void takeLineAway();

@@ -1,6 +1,8 @@
 // What the matrix does with each command it receives, and what it says back.
 #include "simulator/SimulatorPrivate.h"
 
+#include "simulator/Recording.h"
+
 namespace sim {
 
 namespace {
@@ -104,6 +106,18 @@ void MatrixSimulator::Private::respond(Client *c, const Token &t)
     }
 }
 
+void MatrixSimulator::Private::replayAnswer(Client *c, const QByteArray &command)
+{
+    if (const Replay::Exchange *e = replay->take(command)) {
+        const qint64 heard = now();
+        for (const Replay::Piece &piece : e->answer)
+            enqueueAt(c, piece.bytes, heard + piece.delayNs);
+        return;
+    }
+    const Replay::Exchange *near = replay->nearest(command);
+    emit q->notInRecording(c->label, command, near ? near->command : QByteArray(), near ? near->line : 0);
+}
+
 void MatrixSimulator::Private::logReceived(const QByteArray &data)
 {
     received += data;
@@ -114,8 +128,11 @@ void MatrixSimulator::Private::logReceived(const QByteArray &data)
 void MatrixSimulator::Private::handleBytes(Client *c, const QByteArray &data)
 {
     logReceived(data);
-    const std::vector<Token> tokens = c->tokenizer.feed(data.constData(), size_t(data.size()));
     const int id = c->id;
+    emit q->traffic(c->label, core::traffic::Direction::Sent, data);
+    if (!alive(id))
+        return;
+    const std::vector<Token> tokens = c->tokenizer.feed(data.constData(), size_t(data.size()));
     for (const Token &t : tokens) {
         if (!c->served())
             break; // the connection is on its way out: the rest is not served
@@ -146,10 +163,14 @@ void MatrixSimulator::Private::handleCommand(Client *c, const Token &t)
         return;
     }
 
-    const MatrixState before = state;
-    respond(c, t);
-    if (state != before)
-        changed(c);
+    if (replay) {
+        replayAnswer(c, text);
+    } else {
+        const MatrixState before = state;
+        respond(c, t);
+        if (state != before)
+            changed(c);
+    }
     if (!alive(id))
         return;
 

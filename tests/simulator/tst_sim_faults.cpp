@@ -95,6 +95,11 @@ private slots:
     void ptyPutBackForASerialPort();
     void closedFromItsOwnSignals_data();
     void closedFromItsOwnSignals();
+    void pacedLine_data();
+    void pacedLine();
+    void boundOfConnections();
+    void boundOfWhatAClientDoesNotRead();
+    void boundOnThePtyLine();
 
 private:
     QTemporaryDir tmp;
@@ -528,6 +533,139 @@ void TstSimFaults::closedFromItsOwnSignals()
     TcpPeer b;
     QVERIFY(b.connectTo(s.tcpPort()));
     QCOMPARE(b.exchange("0201V"), "V0201" + kIdent);
+}
+
+void TstSimFaults::pacedLine_data()
+{
+    QTest::addColumn<bool>("pty");
+    QTest::addColumn<int>("jitterMs");
+    QTest::newRow("tcp") << false << 0;
+    QTest::newRow("pty") << true << 0;
+    QTest::newRow("tcp, jitter") << false << 20;
+    QTest::newRow("pty, jitter") << true << 20;
+}
+
+// At 9600 baud every byte takes ten bit times each way: the matrix hears a command only when
+// its last byte is through, and its reply arrives in the pieces the line delivers, the same
+// bytes in the same order, jitter or not.
+void TstSimFaults::pacedLine()
+{
+    QFETCH(bool, pty);
+    QFETCH(int, jitterMs);
+    const QString link = tmp.filePath(QStringLiteral("paced/%1/COM1").arg(QTest::currentDataTag()));
+    MatrixSimulator s;
+    s.setSize(16, 16);
+    QVERIFY(s.listenTcp());
+    QVERIFY(s.openPty(link));
+    s.setBaud(9600, jitterMs);
+    TcpPeer tcp;
+    PtyPeer line;
+    Peer *peer = &tcp;
+    if (pty) {
+        QVERIFY(line.open(link));
+        peer = &line;
+    } else {
+        QVERIFY(tcp.connectTo(s.tcpPort()));
+    }
+    const auto lineMs = [](qsizetype bytes) { return double(bytes) * 10 * 1000 / 9600; };
+    QElapsedTimer clock;
+    qint64 heardAt = -1;
+    connect(&s, &MatrixSimulator::commandReceived, this, [&] { heardAt = clock.elapsed(); });
+
+    clock.start();
+    peer->send("0102V");
+    QVERIFY(peer->waitFor("V0102"));
+    const qint64 echoAt = clock.elapsed();
+    QVERIFY2(heardAt >= lineMs(5) - 1, qPrintable(QString::number(heardAt)));
+    QVERIFY2(echoAt >= lineMs(10) - 1, qPrintable(QString::number(echoAt)));
+    QCOMPARE(peer->take(), QByteArray("V0102"));
+
+    const QByteArray reply = s.statusReply();
+    clock.restart();
+    peer->send("00#");
+    QVERIFY(peer->waitForSize(int(reply.size()), 5000));
+    const qint64 replyAt = clock.elapsed();
+    QVERIFY2(replyAt >= lineMs(3 + reply.size()) - 1, qPrintable(QString::number(replyAt)));
+    QVERIFY2(peer->readSizes.size() >= 3, "the reply came whole");
+    QCOMPARE(peer->take(), reply);
+}
+
+// Past the bound a new connection is closed at once; the others are served as before, and
+// once one goes a new one is taken again.
+void TstSimFaults::boundOfConnections()
+{
+    MatrixSimulator s;
+    QVERIFY(s.listenTcp());
+    s.setMaxClients(2);
+    QSignalSpy dropped(&s, &MatrixSimulator::clientDropped);
+    TcpPeer a, b, c;
+    QVERIFY(a.connectTo(s.tcpPort()));
+    QVERIFY(b.connectTo(s.tcpPort()));
+    QTRY_COMPARE(s.clientCount(), 2);
+    QVERIFY(c.connectTo(s.tcpPort())); // the system accepts it; the matrix hangs up
+    QVERIFY(c.waitForClosed());
+    QTRY_COMPARE(dropped.count(), 1);
+    QCOMPARE(dropped.at(0).at(0).toString(), QString("tcp#3"));
+    QCOMPARE(a.exchange("0102V"), "V0102" + kIdent);
+    QCOMPARE(b.exchange(""), "update" + kIdent); // a's change, told to b
+
+    a.socket.disconnectFromHost();
+    QTRY_COMPARE(s.clientCount(), 1);
+    TcpPeer d;
+    QVERIFY(d.connectTo(s.tcpPort()));
+    QCOMPARE(d.exchange("0304V"), "V0304" + kIdent);
+    QCOMPARE(dropped.count(), 1);
+}
+
+// A client that asks and never reads: once its replies pile up past the bound it is dropped,
+// what was held for it is freed, and the matrix goes on serving the others.
+void TstSimFaults::boundOfWhatAClientDoesNotRead()
+{
+    MatrixSimulator s;
+    s.setSize(72, 72);
+    QVERIFY(s.listenTcp());
+    s.setOutboxLimit(1 << 20);
+    QSignalSpy dropped(&s, &MatrixSimulator::clientDropped);
+    TcpPeer reader;
+    QVERIFY(reader.connectTo(s.tcpPort()));
+    RawTcpPeer deaf; // never reads: the system's buffers fill, then the matrix's own
+    QVERIFY(deaf.connectTo(s.tcpPort()));
+    QTRY_COMPARE(s.clientCount(), 2);
+    // Each status reply of a 72 x 72 matrix is 691 bytes: 20,000 of them far outrun what the
+    // system buffers on loopback.
+    deaf.send(QByteArray("00#").repeated(20000));
+    QTRY_COMPARE(dropped.count(), 1);
+    QCOMPARE(dropped.at(0).at(0).toString(), QString("tcp#2"));
+    QVERIFY2(s.commands().size() < 20000, "the rest of a dropped client's commands is not served");
+    QTRY_COMPARE(s.clientCount(), 1);
+    QTRY_COMPARE(s.bytesPending(), 0);
+    QCOMPARE(reader.exchange("0102V"), "V0102" + kIdent);
+    QVERIFY(deaf.readToEnd(10000)); // what the system held, then the end
+}
+
+// The serial line has no connection to close: what waits for a reader who takes nothing is
+// thrown away, and a reader who reads again is served at once.
+void TstSimFaults::boundOnThePtyLine()
+{
+    const QString link = tmp.filePath("bound/COM1");
+    MatrixSimulator s;
+    s.setSize(72, 72);
+    QVERIFY(s.openPty(link));
+    s.setOutboxLimit(64 << 10);
+    QSignalSpy dropped(&s, &MatrixSimulator::clientDropped);
+    PtyPeer p;
+    QVERIFY(p.open(link));
+    p.notifier->setEnabled(false); // reads nothing
+    for (int i = 0; i < 40; ++i) // 40 writes of 50 queries: 2,000 replies, 1.4 MB
+        p.send(QByteArray("00#").repeated(50));
+    QTRY_VERIFY(dropped.count() >= 1);
+    QCOMPARE(dropped.at(0).at(0).toString(), QString("pty"));
+    QVERIFY(s.bytesPending() < (64 << 10));
+    QVERIFY(QFileInfo(link).isSymLink()); // the line stays
+
+    p.notifier->setEnabled(true);
+    p.send("0102V");
+    QVERIFY(p.waitFor("V0102", 10000));
 }
 
 QTEST_GUILESS_MAIN(TstSimFaults)

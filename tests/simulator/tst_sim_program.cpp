@@ -67,6 +67,8 @@ private slots:
     void silent();
     void flood();
     void ptyGoneAndBack();
+    void tap();
+    void recordAndReplay();
     void badOptions_data();
     void badOptions();
 
@@ -241,6 +243,76 @@ void TstSimProgram::ptyGoneAndBack()
              qPrintable(log));
 }
 
+// A tap in front of a matrix program: the client's exchange passes unchanged, each piece is a
+// trail line on stderr, and the recording holds it.
+void TstSimProgram::tap()
+{
+    Program matrix;
+    QVERIFY(matrix.start({"--tcp-port", "0"}));
+    const QString record = tmp.filePath("tap.rec");
+    const QString target = QStringLiteral("127.0.0.1:%1").arg(matrix.port);
+    Program tap;
+    QVERIFY(tap.start({"--tap", target, "--tcp-port", "0", "--record", record}, 2));
+    QCOMPARE(tap.ready[1], "tap to " + target);
+    TcpPeer console;
+    QVERIFY(console.connectTo(tap.port));
+    QCOMPARE(console.exchange("0102V"), "V0102" + kIdent);
+    QVERIFY(tap.stop());
+    QVERIFY(matrix.stop());
+
+    const QString log = QString::fromLocal8Bit(tap.proc.readAllStandardError());
+    QByteArray sent, received;
+    const QRegularExpression line("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} sarvelon\\.tap: \\[tcp#1\\] "
+                                  + QRegularExpression::escape(target) + " (->|<-) \"([^\"\\\\]*)\"$",
+                                  QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(log); it.hasNext();) {
+        const auto m = it.next();
+        (m.captured(1) == "->" ? sent : received) += m.captured(2).toLatin1();
+    }
+    QCOMPARE(sent, QByteArray("0102VI"));
+    QCOMPARE(received, "V0102" + kIdent);
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY2(text.startsWith("# matrix-sim recording 1\n"), text.constData());
+    QVERIFY2(QRegularExpression("\n\\d+\\.\\d{3} tcp#1 -> \"0102VI\"\n").match(QString::fromLatin1(text)).hasMatch(),
+             text.constData());
+}
+
+// The simulator recorded with a fault, then played back: the same answers, and a command the
+// recording does not hold reported with the nearest one.
+void TstSimProgram::recordAndReplay()
+{
+    const QString record = tmp.filePath("sim.rec");
+    QByteArray first;
+    {
+        Program matrix;
+        QVERIFY(matrix.start({"--tcp-port", "0", "--drop-echo", "0102V", "--record", record}));
+        TcpPeer console;
+        QVERIFY(console.connectTo(matrix.port));
+        first = console.exchange("0101V0102V");
+        QCOMPARE(first, "V0101" + kIdent);
+        QVERIFY(matrix.stop());
+    }
+    Program replay;
+    QVERIFY(replay.start({"--tcp-port", "0", "--replay", record}));
+    TcpPeer console;
+    QVERIFY(console.connectTo(replay.port));
+    QCOMPARE(console.exchange("0101V0102V"), first);
+    console.send("0103V");
+    QByteArray log;
+    QVERIFY(QTest::qWaitFor([&] {
+        log += replay.proc.readAllStandardError();
+        return log.contains("no answer");
+    }, 5000));
+    QVERIFY2(QRegularExpression("replay: \"0103V\" from tcp#1 is not in the recording; the nearest recorded "
+                                "command is \"0101V\" \\(line \\d+\\); no answer\n")
+                 .match(QString::fromLatin1(log)).hasMatch(),
+             log.constData());
+    QVERIFY(replay.stop());
+    QCOMPARE(console.in, QByteArray());
+}
+
 void TstSimProgram::badOptions_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -252,6 +324,12 @@ void TstSimProgram::badOptions_data()
     QTest::newRow("preset 33") << QStringList{"--stored-presets", "1,33"};
     QTest::newRow("delay-for without time") << QStringList{"--delay-for", "0101V"};
     QTest::newRow("flood not a number") << QStringList{"--flood", "lots"};
+    QTest::newRow("no clients") << QStringList{"--max-clients", "0"};
+    QTest::newRow("baud 0") << QStringList{"--baud", "0"};
+    QTest::newRow("jitter without baud") << QStringList{"--line-jitter", "5"};
+    QTest::newRow("tap to nothing") << QStringList{"--tap", "somewhere"};
+    QTest::newRow("tap with a matrix's option") << QStringList{"--tap", "127.0.0.1:1", "--inputs", "4"};
+    QTest::newRow("replay of no file") << QStringList{"--replay", "/nonexistent/x.rec"};
 }
 
 void TstSimProgram::badOptions()
