@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/MouseUpCheckBox.h"
 #include "core/CrosspointTable.h"
 #include "link/DeviceLink.h"
 #include "store/MatrixRecord.h"
@@ -160,7 +161,7 @@ public:
     // Left panel.
     QCheckBox *CheckBox3 = nullptr, *CheckBox4 = nullptr, *CheckBox1 = nullptr;
     QLabel *Label2 = nullptr;
-    QCheckBox *CheckBox5 = nullptr, *CheckBox6 = nullptr, *CheckBox7 = nullptr;
+    MouseUpCheckBox *CheckBox5 = nullptr, *CheckBox6 = nullptr, *CheckBox7 = nullptr;
     QListWidget *ListBox1 = nullptr;
     QPushButton *Button4 = nullptr, *Button5 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
@@ -200,7 +201,15 @@ private:
     void connectAndRead();
 
     // MainFunctions.cpp
-    void sendFunction(const std::string &text, link::DeviceLink::Clear clear);
+    // A switch's command for what it shows after the click; a click that reached nothing, or
+    // came while another exchange runs, is taken back.
+    void sendSwitch(MouseUpCheckBox *box, std::string (*command)(bool on));
+    // Sends a function's text, no reply awaited. False when nothing reached the matrix
+    // although it has a link: "矩阵连接失败!" has been shown then. An offline matrix is true.
+    bool sendFunction(const std::string &text, link::DeviceLink::Clear clear);
+    // Some exchange with the matrix is under way (each holds the tabs while it waits): the
+    // switches and the reset keep out of it, as the grid does.
+    bool exchangeRunning() const;
 
     // MainRefresh.cpp
     struct RefreshTexts;
