@@ -121,6 +121,8 @@ public:
     // Table3, open, positioned on the loaded matrix's description row of the preset; false
     // when the matrix has none.
     bool findPresetRow(int preset);
+    // The description of a preset the matrix has stored: its row and its list item.
+    void writePresetDescription(int preset, const QString &description);
 
     // ---- MainTimeout.cpp: the reply time-out and About.
     void N8Click();
