@@ -10,6 +10,7 @@
 #include <QMap>
 
 #include <array>
+#include <functional>
 #include <string>
 
 class QAction;
@@ -225,6 +226,19 @@ private:
     quint64 m_drawnWrites = ~quint64(0);
 
     // MainRouting.cpp
+    // Where a request to route one crosspoint comes from.
+    enum class RouteOrigin {
+        Grid, // a click: a routed cell is disconnected
+        Bar,  // the channel selection bar: a routed cell is disconnected, then routed anew
+        Box,  // the route box: as a click, whatever the wheel did
+    };
+    // The one routing path of a crosspoint, whoever asks: it forms the commands for the
+    // ticked layers, writes the history, sends, waits for the acknowledgement, updates the
+    // table and the grid, and reads the matrix back when an acknowledgement is missing.
+    bool routeCrosspoint(int output, int input, RouteOrigin origin);
+    // Runs a command of the grid (a click, the route box) with the busy flag set and the grid
+    // held; false, running nothing, while another such command runs.
+    bool asGridCommand(const std::function<void()> &command);
     core::RouteContext routeContext() const;
     core::LayerMask routedLayers() const;
     bool isOffline() const;
