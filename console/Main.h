@@ -24,6 +24,7 @@ class QPushButton;
 class QTabBar;
 class QToolBar;
 class QToolButton;
+class RouteBox;
 class StringGrid;
 class TForm8;
 class TForm9;
@@ -106,6 +107,17 @@ public:
     void Button1Click();
     void DisconnectOutput(int output);
 
+    // ---- MainRouteBox.cpp: the route box, and showing a channel on the grid.
+    void openRouteBox();                     // Ctrl+K, and "/" on the grid
+    void RouteBoxEdited(const QString &text); // the candidates for what is typed
+    void RouteBoxChosen(int output, int input); // Enter: the path of a click on that cell
+    // Scrolls the grid to show an output's column, an input's row, or their cell (0: either
+    // axis as it is).
+    void showChannel(int output, int input);
+    // The channel selection bar shows the channel chosen.
+    void ComboBox1Change();
+    void ComboBox2Change();
+
     // ---- MainFunctions.cpp: the matrix-wide switches and the factory reset.
     void CheckBox5MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void CheckBox6MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
@@ -176,6 +188,7 @@ public:
     QTabBar *TabControl1 = nullptr;
     QLabel *Label8 = nullptr;
     StringGrid *StringGrid1 = nullptr;
+    RouteBox *RouteBox1 = nullptr;
 
     // Status bar panels 0 to 6.
     QLabel *StatusPanels[7] = {};
@@ -248,6 +261,10 @@ private:
     void setCellLabel(int output, int input, core::LayerMask value);
     QString inputDescription(int input) const;
     QString outputDescription(int output) const;
+
+    // MainRouteBox.cpp
+    // What an output carries now, for the route box: "输入5 VA", or "无".
+    QString carriedBy(int output) const;
 
     // MainPresets.cpp
     void resetPresetList();

@@ -152,12 +152,57 @@ private:
     int m_selRow = -1;
 };
 
+namespace {
+
+// The crosshair's tints: a light wash over the body's cells, a lighter heading.
+QColor bodyTint() { return QColor(0, 120, 215, 36); }
+QColor headingTint() { return QColor(150, 200, 255, 90); }
+
+} // namespace
+
+// A heading row or column that tints the section of the crosshair.
+class GridHeader : public QHeaderView
+{
+public:
+    using QHeaderView::QHeaderView;
+
+    // Section (0-based) to tint, -1 for none.
+    void setHot(int section)
+    {
+        if (section == m_hot)
+            return;
+        const int before = std::exchange(m_hot, section);
+        if (before >= 0)
+            updateSection(before);
+        if (section >= 0)
+            updateSection(section);
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        // The section's own painting leaves the painter clipped to nothing.
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+        if (logicalIndex == m_hot)
+            painter->fillRect(rect, headingTint());
+    }
+
+private:
+    int m_hot = -1;
+};
+
 StringGrid::StringGrid(QWidget *parent)
     : QTableView(parent)
     , m_model(new StringGridModel(this))
     , m_selection(150, 150, 1, 1)
+    , m_top(new GridHeader(Qt::Horizontal, this))
+    , m_left(new GridHeader(Qt::Vertical, this))
 {
     m_model->resize(5, 5); // before the view takes it: no reset of the view to pay for
+    setHorizontalHeader(m_top);
+    setVerticalHeader(m_left);
     setModel(m_model);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -190,6 +235,7 @@ int StringGrid::RowCount() const { return m_model->rows(); }
 int StringGrid::ColCount() const { return m_model->cols(); }
 void StringGrid::setRowCount(int rows)
 {
+    setHot(0, 0);
     m_model->resize(rows, m_model->cols());
     moveKeyFrame(1, 1);
     m_keyFrameVisible = false;
@@ -197,6 +243,7 @@ void StringGrid::setRowCount(int rows)
 
 void StringGrid::setColCount(int cols)
 {
+    setHot(0, 0);
     m_model->resize(m_model->rows(), cols);
     moveKeyFrame(1, 1);
     m_keyFrameVisible = false;
@@ -367,6 +414,8 @@ void StringGrid::paintEvent(QPaintEvent *event)
             const bool selected = m_model->isSelected(c + 1, r + 1);
             if (selected)
                 painter.fillRect(cell, QColor(Qt::darkBlue));
+            else if (c + 1 == m_hotCol || r + 1 == m_hotRow)
+                painter.fillRect(cell, bodyTint());
             const QString text = m_model->text(c + 1, r + 1);
             if (!text.isEmpty()) {
                 // Text left and centred vertically between the style's margins; the cut text
@@ -487,6 +536,7 @@ void StringGrid::mouseMoveEvent(QMouseEvent *event)
 {
     // Moves arrive from the viewport and from the frame itself; the global position serves both.
     const QPoint p = mapFromGlobal(event->globalPosition().toPoint());
+    pointerAt(p);
     emit mouseMoved(event->modifiers(), p.x(), p.y());
 }
 
@@ -495,9 +545,65 @@ bool StringGrid::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseMove) {
         auto *me = static_cast<QMouseEvent *>(event);
         const QPoint p = mapFromGlobal(me->globalPosition().toPoint());
+        pointerAt(p);
         emit mouseMoved(me->modifiers(), p.x(), p.y());
+    } else if (event->type() == QEvent::Leave) {
+        setHot(0, 0); // the part entered next sets it again
     }
     return QTableView::eventFilter(watched, event);
+}
+
+bool StringGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave)
+        setHot(0, 0);
+    return QTableView::viewportEvent(event);
+}
+
+void StringGrid::setCrosshair(bool on)
+{
+    if (!on)
+        setHot(0, 0);
+    m_crosshair = on;
+}
+
+void StringGrid::pointerAt(const QPoint &pos)
+{
+    if (!m_crosshair)
+        return;
+    int col = 0, row = 0;
+    if (!MouseToCell(pos, col, row))
+        col = row = 0;
+    setHot(col, row);
+}
+
+// The body's part of a crosshair: its row and its column across the visible area.
+QRegion StringGrid::hotRegion(int col, int row) const
+{
+    QRegion region;
+    const QRect shown = viewport()->rect();
+    if (row >= 1)
+        region += QRect(shown.left(), rowViewportPosition(row - 1), shown.width(), rowHeight(row - 1));
+    if (col >= 1)
+        region += QRect(columnViewportPosition(col - 1), shown.top(), columnWidth(col - 1), shown.height());
+    return region & shown;
+}
+
+void StringGrid::setHot(int col, int row)
+{
+    // Over a heading only its own row or column; over the corner nothing.
+    col = col >= 1 && col < ColCount() ? col : 0;
+    row = row >= 1 && row < RowCount() ? row : 0;
+    if (col == m_hotCol && row == m_hotRow)
+        return;
+    // Only the cells whose tint changes: a row that stays tinted is not painted again.
+    const QRegion changed = hotRegion(m_hotCol, m_hotRow).xored(hotRegion(col, row));
+    m_hotCol = col;
+    m_hotRow = row;
+    if (!changed.isEmpty())
+        viewport()->update(changed);
+    m_top->setHot(col - 1);
+    m_left->setHot(row - 1);
 }
 
 void StringGrid::wheelEvent(QWheelEvent *event)
@@ -507,6 +613,18 @@ void StringGrid::wheelEvent(QWheelEvent *event)
     else if (event->angleDelta().y() > 0)
         emit mouseWheelUp();
     QTableView::wheelEvent(event);
+}
+
+void StringGrid::showCell(int col, int row)
+{
+    const bool hasCol = col >= 1 && col < ColCount();
+    const bool hasRow = row >= 1 && row < RowCount();
+    if (!hasCol && !hasRow)
+        return;
+    // The axis not asked for keeps a column or row that is on screen already.
+    const int c = hasCol ? col - 1 : qMax(0, columnAt(0));
+    const int r = hasRow ? row - 1 : qMax(0, rowAt(0));
+    scrollTo(m_model->index(r, c), QAbstractItemView::EnsureVisible);
 }
 
 void StringGrid::moveKeyFrame(int col, int row)
