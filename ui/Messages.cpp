@@ -1,6 +1,7 @@
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -23,6 +24,7 @@ struct State
     QList<Record> records;
     QQueue<bool> questionAnswers;
     QQueue<QPair<bool, QString>> inputAnswers;
+    QQueue<QPair<bool, QString>> fileAnswers;
 };
 
 State &state()
@@ -99,6 +101,25 @@ bool input(const QString &caption, const QString &prompt, QString &value, QWidge
     return ok;
 }
 
+bool fileName(bool save, const QString &caption, const QString &filter, QString &path, QWidget *parent)
+{
+    if (state().testMode) {
+        state().records.append({Kind::File, filter, caption, path});
+        if (state().fileAnswers.isEmpty())
+            return false;
+        const auto answer = state().fileAnswers.dequeue();
+        if (answer.first)
+            path = answer.second;
+        return answer.first;
+    }
+    const QString chosen = save ? QFileDialog::getSaveFileName(parent, caption, path, filter)
+                                : QFileDialog::getOpenFileName(parent, caption, path, filter);
+    if (chosen.isEmpty())
+        return false;
+    path = chosen;
+    return true;
+}
+
 void setTestMode(bool on)
 {
     state().testMode = on;
@@ -127,6 +148,7 @@ void clearRecords()
     state().records.clear();
     state().questionAnswers.clear();
     state().inputAnswers.clear();
+    state().fileAnswers.clear();
 }
 
 void queueQuestionAnswer(bool yes)
@@ -137,6 +159,11 @@ void queueQuestionAnswer(bool yes)
 void queueInputAnswer(bool ok, const QString &value)
 {
     state().inputAnswers.enqueue({ok, value});
+}
+
+void queueFileAnswer(bool ok, const QString &path)
+{
+    state().fileAnswers.enqueue({ok, path});
 }
 
 } // namespace Messages
