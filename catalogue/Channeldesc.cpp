@@ -255,6 +255,7 @@ void TForm7::Button3Click()
         return;
     // All rows in one transaction: an error, or the program ending, leaves the old ones.
     catalogue::csv::apply(Table1, plan);
+    Table1.moveTo(current); // the row the operator had stays the current one
     fillGrid();
     Messages::plain(uiText("导入成功!"), this);
 }

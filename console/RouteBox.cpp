@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -58,12 +59,23 @@ void RouteBox::setCandidates(const QList<Line> &lines, const QString &note)
         ListBox1->setCurrentRow(0);
     Label2->setText(note);
     Label2->setVisible(!note.isEmpty());
+    fitHeight();
+}
+
+// As high as its candidates need, up to a dozen lines; the list scrolls for the rest.
+void RouteBox::fitHeight()
+{
+    const int row = ListBox1->count() > 0 ? ListBox1->sizeHintForRow(0) : ListBox1->fontMetrics().height() + 2;
+    ListBox1->setFixedHeight(qBound(3, int(ListBox1->count()), 12) * row + 2 * ListBox1->frameWidth());
+    layout()->activate();
+    resize(width(), qMin(layout()->sizeHint().height(), m_maxHeight));
 }
 
 void RouteBox::openOver(const QRect &area)
 {
     const int width = qMin(620, qMax(200, area.width() - 40));
-    setGeometry(area.left() + (area.width() - width) / 2, area.top() + 48, width, qMin(320, qMax(120, area.height() - 60)));
+    m_maxHeight = qMax(120, area.height() - 60);
+    setGeometry(area.left() + (area.width() - width) / 2, area.top() + 48, width, m_maxHeight);
     Edit1->clear();
     setCandidates({}, QString());
     show();

@@ -46,6 +46,8 @@ protected:
 private:
     void choose();
     void onFocusChanged(QWidget *old, QWidget *now);
+    void fitHeight();
 
     QList<Line> m_lines;
+    int m_maxHeight = 320; // the grid's height, less a margin
 };
