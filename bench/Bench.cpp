@@ -18,6 +18,7 @@ const std::vector<Measurement> &measurements()
         {"refresh_72_paint_ratio", "ratio", refresh72PaintRatio},
         {"grid_vs_itemview_ratio", "ratio", gridVsItemViewRatio},
         {"preset_refresh_ratio", "ratio", presetRefreshRatio},
+        {"crosshair_move_ratio", "ratio", crosshairMoveRatio},
     };
     return list;
 }

@@ -38,5 +38,6 @@ double refresh72PaintRatio(); // PaintBench.cpp
 double timedRefresh(TForm1 &form);
 double gridVsItemViewRatio();
 double presetRefreshRatio();  // PresetBench.cpp
+double crosshairMoveRatio();  // CrosshairBench.cpp
 
 } // namespace bench

@@ -158,6 +158,15 @@ namespace {
 QColor bodyTint() { return QColor(0, 120, 215, 36); }
 QColor headingTint() { return QColor(150, 200, 255, 90); }
 
+// A translucent colour laid over an opaque one, as one opaque colour: a plain fill costs a
+// fraction of a blended one, and a row and a column of tinted cells are many pixels.
+QColor over(const QColor &below, const QColor &above)
+{
+    const double a = above.alphaF();
+    const auto mix = [a](int b, int t) { return qRound(b * (1 - a) + t * a); };
+    return QColor(mix(below.red(), above.red()), mix(below.green(), above.green()), mix(below.blue(), above.blue()));
+}
+
 } // namespace
 
 // A heading row or column that tints the section of the crosshair.
@@ -398,6 +407,7 @@ void StringGrid::paintEvent(QPaintEvent *event)
     const bool active = isActiveWindow();
     const QPalette::ColorGroup group = !isEnabled() ? QPalette::Disabled : active ? QPalette::Active : QPalette::Inactive;
     const QColor textColor = palette().color(group, QPalette::Text);
+    const QColor tinted = over(palette().color(group, QPalette::Base), bodyTint());
     const int lineHeight = fontMetrics().height();
     QStyleOptionViewItem option;
     initViewItemOption(&option);
@@ -415,7 +425,7 @@ void StringGrid::paintEvent(QPaintEvent *event)
             if (selected)
                 painter.fillRect(cell, QColor(Qt::darkBlue));
             else if (c + 1 == m_hotCol || r + 1 == m_hotRow)
-                painter.fillRect(cell, bodyTint());
+                painter.fillRect(cell, tinted);
             const QString text = m_model->text(c + 1, r + 1);
             if (!text.isEmpty()) {
                 // Text left and centred vertically between the style's margins; the cut text
