@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -413,6 +414,20 @@ void StringGrid::paintEvent(QPaintEvent *event)
     initViewItemOption(&option);
     const QColor gridColor = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+
+    // The painter is clipped to the region: a fill across the whole area touches only the
+    // cells asked for. So the crosshair's row and column take one fill each, and the grid
+    // lines one per row and per column, drawn last, over the cells that paint theirs.
+    const QRect area(colX.first(), rowY.first(), colX.last() + colW.last() - colX.first(),
+                     rowY.last() + rowH.last() - rowY.first());
+    if (m_hotRow - 1 >= firstRow && m_hotRow - 1 <= lastRow)
+        painter.fillRect(QRect(area.left(), rowY[m_hotRow - 1 - firstRow], area.width(), rowH[m_hotRow - 1 - firstRow] - lines), tinted);
+    if (m_hotCol - 1 >= firstCol && m_hotCol - 1 <= lastCol)
+        painter.fillRect(QRect(colX[m_hotCol - 1 - firstCol], area.top(), colW[m_hotCol - 1 - firstCol] - lines, area.height()), tinted);
+    // The extent of the cells that paint their lines, per row and per column of the area.
+    QVector<QPair<int, int>> rowLine(lastRow - firstRow + 1, {INT_MAX, INT_MIN});
+    QVector<QPair<int, int>> colLine(spanCols, {INT_MAX, INT_MIN});
+
     for (int r = firstRow; r <= lastRow; ++r) {
         const int y = rowY[r - firstRow], h = rowH[r - firstRow];
         for (int c = firstCol; c <= lastCol; ++c) {
@@ -424,8 +439,6 @@ void StringGrid::paintEvent(QPaintEvent *event)
             const bool selected = m_model->isSelected(c + 1, r + 1);
             if (selected)
                 painter.fillRect(cell, QColor(Qt::darkBlue));
-            else if (c + 1 == m_hotCol || r + 1 == m_hotRow)
-                painter.fillRect(cell, tinted);
             const QString text = m_model->text(c + 1, r + 1);
             if (!text.isEmpty()) {
                 // Text left and centred vertically between the style's margins; the cut text
@@ -443,8 +456,10 @@ void StringGrid::paintEvent(QPaintEvent *event)
                     painter.restore();
             }
             if (part == Whole && lines) {
-                painter.fillRect(QRect(x + w - 1, y, 1, h), gridColor);
-                painter.fillRect(QRect(x, y + h - 1, w, 1), gridColor);
+                auto &across = rowLine[r - firstRow];
+                across = {qMin(across.first, x), qMax(across.second, x + w)};
+                auto &down = colLine[c - firstCol];
+                down = {qMin(down.first, y), qMax(down.second, y + h)};
             }
             if (m_keyFrameVisible && hasFocus() && c + 1 == m_keyCol && r + 1 == m_keyRow) {
                 painter.save();
@@ -454,6 +469,14 @@ void StringGrid::paintEvent(QPaintEvent *event)
                 painter.restore();
             }
         }
+    }
+    for (int r = 0; r < rowLine.size(); ++r) {
+        if (rowLine[r].first < rowLine[r].second)
+            painter.fillRect(QRect(rowLine[r].first, rowY[r] + rowH[r] - 1, rowLine[r].second - rowLine[r].first, 1), gridColor);
+    }
+    for (int c = 0; c < colLine.size(); ++c) {
+        if (colLine[c].first < colLine[c].second)
+            painter.fillRect(QRect(colX[c] + colW[c] - 1, colLine[c].first, 1, colLine[c].second - colLine[c].first), gridColor);
     }
 }
 
