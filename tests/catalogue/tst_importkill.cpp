@@ -88,7 +88,7 @@ void TestImportKill::killedImportLeavesOneWholeSet()
         seenB += now == b;
         QCOMPARE(dir.rows(QStringLiteral("ChannelDescDB.DB"), QStringLiteral("MatrixName = 'Other'")), other);
     }
-    qInfo("RELIABILITY import_kills=%d import_commits=%d (seed %u; found old %d, A %d, B %d)", kills, imports, seed,
+    qInfo("%d kills, %d imports stored between them (seed %u); found the old descriptions %d times, A %d, B %d", kills, imports, seed,
           seenOld, seenA, seenB);
     QVERIFY(imports > 0); // it did get through imports between the kills
 }
