@@ -87,8 +87,8 @@ void TForm1::RouteBoxEdited(const QString &text)
 
 void TForm1::RouteBoxChosen(int output, int input)
 {
-    if (CommandBusy)
-        return; // the box stays: Enter again once the running command is done
+    if (exchangeRunning())
+        return; // the box stays: Enter again once the running exchange is done
     RouteBox1->closeBox();
     showChannel(output, input);
     StringGrid1->setFocus();

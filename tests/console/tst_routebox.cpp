@@ -62,6 +62,7 @@ private slots:
     void enterSendsWhatAClickSends_data();
     void enterSendsWhatAClickSends();
     void noMatchSendsNothing();
+    void heldWhileBusy_data();
     void heldWhileBusy();
     void routedCellIsShown();
     void channelBarShowsTheChannel();
@@ -231,19 +232,30 @@ void TestRouteBox::noMatchSendsNothing()
     QCOMPARE(messageLog(), QStringList());
 }
 
-// Enter while another command waits does nothing; the box stays for a later Enter.
+void TestRouteBox::heldWhileBusy_data()
+{
+    QTest::addColumn<QByteArray>("waiting");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("status update") << QByteArray("00#") << QStringList{plain("更新状态成功!")};
+    QTest::newRow("preset recall") << QByteArray("02P") << QStringList{plain("场景调用成功!")};
+}
+
+// Enter while another exchange waits does nothing; the box stays for a later Enter.
 void TestRouteBox::heldWhileBusy()
 {
+    QFETCH(QByteArray, waiting);
+    QFETCH(QStringList, messages);
     Console c(1500);
     c.shape(16, 16, true, true);
+    c.sim.setPresetStored(2, true);
     c.dir.addMatrix(described(c, Tcp, QStringLiteral("VCA"), true));
     c.startClean();
     c.tick(core::LayerVideo);
-    c.sim.setReplyDelayFor("00#", 300);
+    c.sim.setReplyDelayFor(waiting, 300);
     QByteArray duringUpdate;
     bool boxOpen = false;
     QObject::connect(&c.sim, &sim::MatrixSimulator::commandReceived, c.form.get(), [&](const QByteArray &command) {
-        if (command != "00#")
+        if (command != waiting || !duringUpdate.isEmpty())
             return;
         QTimer::singleShot(50, c.form.get(), [&] {
             openBox(*c.form);
@@ -253,11 +265,16 @@ void TestRouteBox::heldWhileBusy()
             duringUpdate = c.sim.received();
         });
     });
-    QTest::mouseClick(c.form->Button2, Qt::LeftButton);
+    if (waiting == "00#") {
+        QTest::mouseClick(c.form->Button2, Qt::LeftButton);
+    } else {
+        c.selectPreset(2);
+        QTest::mouseClick(c.form->Button5, Qt::LeftButton);
+    }
     c.settle();
     QVERIFY(boxOpen);
-    QCOMPARE(duringUpdate, QByteArray("00#"));
-    QCOMPARE(messageLog(), QStringList{plain("更新状态成功!")});
+    QCOMPARE(duringUpdate, waiting);
+    QCOMPARE(messageLog(), messages);
 
     c.sim.clearLog();
     QTest::keyClick(c.form->RouteBox1->Edit1, Qt::Key_Return);
