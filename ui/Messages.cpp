@@ -37,6 +37,18 @@ void record(Kind kind, const QString &text, const QString &caption)
 {
     state().records.append({kind, text, caption});
 }
+
+// The next queued answer of a dialog that gives a text: on OK the value is replaced; with
+// none queued the dialog counts as cancelled.
+bool takeAnswer(QQueue<QPair<bool, QString>> &answers, QString &value)
+{
+    if (answers.isEmpty())
+        return false;
+    const auto answer = answers.dequeue();
+    if (answer.first)
+        value = answer.second;
+    return answer.first;
+}
 } // namespace
 
 QMessageBox *createBox(const QString &text, const QString &caption, bool yesNo, QWidget *parent)
@@ -87,12 +99,7 @@ bool input(const QString &caption, const QString &prompt, QString &value, QWidge
 {
     if (state().testMode) {
         state().records.append({Kind::Input, prompt, caption, value});
-        if (state().inputAnswers.isEmpty())
-            return false;
-        const auto answer = state().inputAnswers.dequeue();
-        if (answer.first)
-            value = answer.second;
-        return answer.first;
+        return takeAnswer(state().inputAnswers, value);
     }
     bool ok = false;
     const QString result = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
@@ -105,12 +112,7 @@ bool fileName(bool save, const QString &caption, const QString &filter, QString 
 {
     if (state().testMode) {
         state().records.append({Kind::File, filter, caption, path});
-        if (state().fileAnswers.isEmpty())
-            return false;
-        const auto answer = state().fileAnswers.dequeue();
-        if (answer.first)
-            path = answer.second;
-        return answer.first;
+        return takeAnswer(state().fileAnswers, path);
     }
     const QString chosen = save ? QFileDialog::getSaveFileName(parent, caption, path, filter)
                                 : QFileDialog::getOpenFileName(parent, caption, path, filter);

@@ -54,6 +54,24 @@ struct CsvFile
     }
 };
 
+// The window shown for a matrix, as the editor's "通道信息描述" shows it.
+void showFor(Editor &e, const QString &name)
+{
+    e.open();
+    e.form7->Label2->setText(name);
+    e.form7->show();
+}
+
+// "导入" of a file holding the bytes, the file dialog answered with it and the question as given.
+void importBytes(Editor &e, const QByteArray &bytes, bool yes)
+{
+    const CsvFile csv;
+    csv.write(bytes);
+    Messages::queueFileAnswer(true, csv.path());
+    Messages::queueQuestionAnswer(yes);
+    e.form7->Button3->click();
+}
+
 } // namespace
 
 class TestChanneldesc : public QObject
@@ -308,9 +326,7 @@ void TestChanneldesc::exportThenImportChangesNothing()
     Editor e;
     e.c.dir.addMatrix(QStringLiteral("M1"), QStringLiteral("VCA"), 3, 1, true, Offline, {}, {}, {},
                       {u("摄像机1"), QStringLiteral("Cam \"A\", left"), QString(), u("投影,2")});
-    e.open();
-    e.form7->Label2->setText(QStringLiteral("M1"));
-    e.form7->show();
+    showFor(e, QStringLiteral("M1"));
     const QStringList before = e.channels(QStringLiteral("M1"));
     const CsvFile csv;
     Messages::queueFileAnswer(true, csv.path());
@@ -361,15 +377,9 @@ void TestChanneldesc::importShowsWhatChangesAndAsks()
     e.c.dir.addMatrix(QStringLiteral("M1"), QStringLiteral("VCA"), 2, 2, true, Offline, {}, {}, {},
                       {u("旧"), QString(), QString(), u("投影")});
     e.c.dir.addMatrix(QStringLiteral("M2"), QStringLiteral("VCA"), 2, 2, true, Offline);
-    e.open();
-    e.form7->Label2->setText(QStringLiteral("M1"));
-    e.form7->show();
+    showFor(e, QStringLiteral("M1"));
     const QStringList other = e.channels(QStringLiteral("M2"));
-    const CsvFile csv;
-    csv.write(file);
-    Messages::queueFileAnswer(true, csv.path());
-    Messages::queueQuestionAnswer(yes);
-    e.form7->Button3->click();
+    importBytes(e, file, yes);
 
     QStringList expected{QStringLiteral("file|") + u("导入|CSV (*.csv);;所有文件 (*)"),
                          QStringLiteral("question|") + u("信息提示|") + question};
@@ -403,15 +413,9 @@ void TestChanneldesc::importRefusesChannelsTheMatrixLacks()
 
     Editor e;
     e.c.dir.addMatrix(QStringLiteral("M1"), QStringLiteral("VCA"), 16, 16, true, Offline);
-    e.open();
-    e.form7->Label2->setText(QStringLiteral("M1"));
-    e.form7->show();
+    showFor(e, QStringLiteral("M1"));
     const QVector<QStringList> before = e.allChannelRows();
-    const CsvFile csv;
-    csv.write(file);
-    Messages::queueFileAnswer(true, csv.path());
-    Messages::queueQuestionAnswer(true);
-    e.form7->Button3->click();
+    importBytes(e, file, true);
     QCOMPARE(messageLog().mid(1), QStringList{QStringLiteral("box|") + u("错误提示|") + refusal});
     QCOMPARE(e.allChannelRows(), before);
 }

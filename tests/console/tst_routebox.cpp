@@ -41,6 +41,15 @@ bool cellShown(StringGrid *grid, int col, int row)
     return grid->viewport()->rect().contains(grid->cellRect(col, row));
 }
 
+// The 72 x 72 matrix over TCP in a window that shows part of it.
+void startBig(Console &c)
+{
+    c.shape(72, 72, false, false);
+    c.dir.addMatrix(c.tcpMatrix(QStringLiteral("Big"), QStringLiteral("DVI"), 72, 72, false));
+    c.startClean();
+    c.form->resize(900, 600);
+}
+
 testsupport::MatrixSpec described(const Console &c, const QString &comType, const QString &type, bool audio)
 {
     testsupport::MatrixSpec m = c.matrix(QStringLiteral("A1"), type, 16, 16, audio, comType);
@@ -286,10 +295,7 @@ void TestRouteBox::heldWhileBusy()
 void TestRouteBox::routedCellIsShown()
 {
     Console c;
-    c.shape(72, 72, false, false);
-    c.dir.addMatrix(c.tcpMatrix(QStringLiteral("Big"), QStringLiteral("DVI"), 72, 72, false));
-    c.startClean();
-    c.form->resize(900, 600);
+    startBig(c);
     QVERIFY(!cellShown(c.grid(), 70, 66));
     openBox(*c.form);
     typeInBox(*c.form, QStringLiteral("66 > 70"));
@@ -305,10 +311,7 @@ void TestRouteBox::routedCellIsShown()
 void TestRouteBox::channelBarShowsTheChannel()
 {
     Console c;
-    c.shape(72, 72, false, false);
-    c.dir.addMatrix(c.tcpMatrix(QStringLiteral("Big"), QStringLiteral("DVI"), 72, 72, false));
-    c.startClean();
-    c.form->resize(900, 600);
+    startBig(c);
     StringGrid *grid = c.grid();
     const int top = grid->verticalScrollBar()->value();
     const int left = grid->horizontalScrollBar()->value();
