@@ -58,7 +58,7 @@ QString rowList(const QList<catalogue::csv::Read::Row> &rows)
 // Why nothing was imported.
 QString refusalText(const catalogue::csv::Plan &plan)
 {
-    QStringList parts{uiText("导入失败,没有写入任何描述!")};
+    QStringList parts{uiText("导入失败，没有写入任何描述!")};
     if (!plan.unknown.isEmpty())
         parts << uiText("矩阵没有这些通道: ") + rowList(plan.unknown);
     if (!plan.repeated.isEmpty())
@@ -81,7 +81,7 @@ QString confirmText(const catalogue::csv::Plan &plan)
         what << QLatin1Char(' ') + change.channel.type + QLatin1Char(' ') + QString::number(change.channel.number);
     }
     if (!lines.isEmpty())
-        parts << uiText("以下描述超过40字节,将被截断:") << lineList(lines, what);
+        parts << uiText("以下描述超过40字节，将被截断:") << lineList(lines, what);
     parts << uiText("是否导入？");
     return parts.join(QLatin1Char('\n'));
 }

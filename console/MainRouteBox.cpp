@@ -71,7 +71,7 @@ void TForm1::RouteBoxEdited(const QString &text)
                      + uiText("当前:") + carriedBy(c.output);
         // Enter does what a click on the cell does: a routed cell is disconnected.
         if (CrosspointTable.get(c.output, c.input) != 0)
-            line += uiText("  (已连接,回车断开)");
+            line += uiText("  (已连接，回车断开)");
         lines << RouteBox::Line{line, c.output, c.input};
     }
     QString note;

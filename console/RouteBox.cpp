@@ -27,7 +27,7 @@ RouteBox::RouteBox(QWidget *parent)
     bold.setBold(true);
     Label1->setFont(bold);
     Edit1 = new QLineEdit(this);
-    Edit1->setPlaceholderText(uiText("输入 输出, 如 3 12 或 摄像 投影2"));
+    Edit1->setPlaceholderText(uiText("输入 输出，如 3 12 或 摄像 投影2"));
     Edit1->installEventFilter(this);
     ListBox1 = new QListWidget(this);
     ListBox1->setFocusPolicy(Qt::NoFocus); // the keys stay with the typing field

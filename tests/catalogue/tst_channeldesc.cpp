@@ -359,7 +359,7 @@ void TestChanneldesc::importShowsWhatChangesAndAsks_data()
     const QString forty = u("一二三四五六七八九十一二三四五六七八九十");
     const QStringList old{"In 1 " + u("旧"), "In 2 ", "Out 1 ", "Out 2 " + u("投影")};
     const QByteArray rows = (u("In,1,摄像机1\r\nIn,2,") + forty + u("甲乙\r\nOut,2,投影\r\nOut,1,\"LCD, 左\"\r\n")).toUtf8();
-    const QString asked = u("将修改3条通道描述。\n以下描述超过40字节,将被截断:\n第2行 In 2\n是否导入？");
+    const QString asked = u("将修改3条通道描述。\n以下描述超过40字节，将被截断:\n第2行 In 2\n是否导入？");
     const QStringList imported{"In 1 " + u("摄像机1"), "In 2 " + forty, "Out 1 " + u("LCD, 左"), "Out 2 " + u("投影")};
     QTest::newRow("UTF-8 with BOM, yes") << bom() + rows << true << asked << imported;
     QTest::newRow("GBK, yes") << gbk(QString::fromUtf8(rows)) << true << asked << imported;
@@ -397,11 +397,11 @@ void TestChanneldesc::importRefusesChannelsTheMatrixLacks_data()
     QTest::addColumn<QString>("refusal");
 
     QTest::newRow("input 99 of 16") << utf8("In,1,a\nIn,99,b\nOut,16,c\nOut,17,d\n")
-                                    << u("导入失败,没有写入任何描述!\n矩阵没有这些通道: 第2行 In 99, 第4行 Out 17");
+                                    << u("导入失败，没有写入任何描述!\n矩阵没有这些通道: 第2行 In 99, 第4行 Out 17");
     QTest::newRow("a channel twice") << utf8("In,1,a\nIn,1,b\n")
-                                     << u("导入失败,没有写入任何描述!\n通道重复: 第2行 In 1");
+                                     << u("导入失败，没有写入任何描述!\n通道重复: 第2行 In 1");
     QTest::newRow("a line not understood") << utf8("In,1,a\nchannel 2,b\n")
-                                           << u("导入失败,没有写入任何描述!\n无法识别的行: 第2行");
+                                           << u("导入失败，没有写入任何描述!\n无法识别的行: 第2行");
 }
 
 // One line the matrix cannot take refuses the whole file: nothing is written, and the

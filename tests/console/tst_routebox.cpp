@@ -123,7 +123,7 @@ void TestRouteBox::candidatesShowDescriptionsAndRoutes()
     typeInBox(*c.form, u("摄像 投影2"));
     QCOMPARE(candidateTexts(*c.form),
              QStringList({u("输入2<摄像机1> → 输出2<投影2>   当前:输入3 A、输入5 V"),
-                          u("输入3<摄像机2> → 输出2<投影2>   当前:输入3 A、输入5 V  (已连接,回车断开)")}));
+                          u("输入3<摄像机2> → 输出2<投影2>   当前:输入3 A、输入5 V  (已连接，回车断开)")}));
     QCOMPARE(c.form->RouteBox1->ListBox1->currentRow(), 0);
     QVERIFY(!c.form->RouteBox1->Label2->isVisible());
 
