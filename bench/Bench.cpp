@@ -20,6 +20,7 @@ const std::vector<Measurement> &measurements()
         {"preset_refresh_ratio", "ratio", presetRefreshRatio},
         {"route_9600_ratio", "ratio", route9600Ratio},
         {"refresh_72_9600_ratio", "ratio", refresh72At9600Ratio},
+        {"crosshair_move_ratio", "ratio", crosshairMoveRatio},
     };
     return list;
 }

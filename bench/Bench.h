@@ -41,5 +41,6 @@ double gridVsItemViewRatio();
 double presetRefreshRatio();  // PresetBench.cpp
 double route9600Ratio();      // LineSpeedBench.cpp
 double refresh72At9600Ratio();
+double crosshairMoveRatio();  // CrosshairBench.cpp
 
 } // namespace bench

@@ -1,15 +1,21 @@
 #include "catalogue/Channeldesc.h"
 
+#include "catalogue/ChannelCsv.h"
 #include "catalogue/MatrixRows.h"
 #include "console/Main.h"
 #include "ui/FormLook.h"
 #include "ui/Handler.h"
+#include "ui/Messages.h"
 #include "ui/Text.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -21,6 +27,64 @@ namespace {
 const QString DescField = QStringLiteral("DESC");
 constexpr int DescColumn = 2;
 constexpr int DescBytes = 40;
+// A matrix has at most 144 channels: a file past this is no channel list.
+constexpr qint64 MaxFileBytes = 1 << 20;
+
+QString csvFilter() { return QStringLiteral("CSV (*.csv);;") + uiText("所有文件") + QStringLiteral(" (*)"); }
+
+// "第12行 In 99, 第13行 Out 3", the first ten and how many more.
+QString lineList(const QList<int> &lines, const QStringList &what)
+{
+    QStringList shown;
+    for (int i = 0; i < lines.size() && i < 10; ++i)
+        shown << uiText("第") + QString::number(lines.at(i)) + uiText("行") + what.value(i);
+    QString text = shown.join(QStringLiteral(", "));
+    if (lines.size() > 10)
+        text += uiText(" 等") + QString::number(lines.size()) + uiText("行");
+    return text;
+}
+
+QString rowList(const QList<catalogue::csv::Read::Row> &rows)
+{
+    QList<int> lines;
+    QStringList what;
+    for (const auto &row : rows) {
+        lines << row.line;
+        what << QLatin1Char(' ') + row.channel.type + QLatin1Char(' ') + QString::number(row.channel.number);
+    }
+    return lineList(lines, what);
+}
+
+// Why nothing was imported.
+QString refusalText(const catalogue::csv::Plan &plan)
+{
+    QStringList parts{uiText("导入失败，没有写入任何描述!")};
+    if (!plan.unknown.isEmpty())
+        parts << uiText("矩阵没有这些通道: ") + rowList(plan.unknown);
+    if (!plan.repeated.isEmpty())
+        parts << uiText("通道重复: ") + rowList(plan.repeated);
+    if (!plan.badLines.isEmpty())
+        parts << uiText("无法识别的行: ") + lineList(plan.badLines, {});
+    return parts.join(QLatin1Char('\n'));
+}
+
+// What the import will change, asked before anything is written.
+QString confirmText(const catalogue::csv::Plan &plan)
+{
+    QStringList parts{uiText("将修改") + QString::number(plan.changes.size()) + uiText("条通道描述。")};
+    QList<int> lines;
+    QStringList what;
+    for (const auto &change : plan.changes) {
+        if (!change.cut())
+            continue;
+        lines << change.line;
+        what << QLatin1Char(' ') + change.channel.type + QLatin1Char(' ') + QString::number(change.channel.number);
+    }
+    if (!lines.isEmpty())
+        parts << uiText("以下描述超过40字节，将被截断:") << lineList(lines, what);
+    parts << uiText("是否导入？");
+    return parts.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -57,14 +121,19 @@ TForm7::TForm7(TForm1 *main)
     Button1->setGeometry(104, 316, 75, 25);
     Button2 = new QPushButton(uiText("退   出"), this);
     Button2->setGeometry(294, 316, 75, 25);
-    for (QPushButton *button : {Button1, Button2}) {
+    Button3 = new QPushButton(uiText("导入"), this);
+    Button3->setGeometry(387, 280, 75, 25);
+    Button4 = new QPushButton(uiText("导出"), this);
+    Button4->setGeometry(387, 316, 75, 25);
+    for (QPushButton *button : {Button1, Button2, Button3, Button4}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
 
     const std::pair<QWidget *, const char *> names[] = {{Label1, "Label1"}, {Label2, "Label2"}, {DBGrid1, "DBGrid1"},
                                                         {Label3, "Label3"}, {Edit1, "Edit1"},   {Button1, "Button1"},
-                                                        {Button2, "Button2"}};
+                                                        {Button2, "Button2"}, {Button3, "Button3"},
+                                                        {Button4, "Button4"}};
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1String(name));
 
@@ -72,6 +141,8 @@ TForm7::TForm7(TForm1 *main)
     connect(DBGrid1, &QTableWidget::cellClicked, this, ui::handler(this, &TForm7::DBGrid1CellClick));
     connect(Button1, &QPushButton::clicked, this, ui::handler(this, &TForm7::Button1Click));
     connect(Button2, &QPushButton::clicked, this, ui::handler(this, &TForm7::Button2Click));
+    connect(Button3, &QPushButton::clicked, this, ui::handler(this, &TForm7::Button3Click));
+    connect(Button4, &QPushButton::clicked, this, ui::handler(this, &TForm7::Button4Click));
 
     ui::runHandler([this] { FormCreate(); });
 }
@@ -155,5 +226,57 @@ void TForm7::Button2Click()
 {
     Table1.close();
     close();
+}
+
+void TForm7::Button3Click()
+{
+    QString path = m_folder.isEmpty() ? QDir::homePath() : m_folder;
+    if (!Messages::fileName(false, uiText("导入"), csvFilter(), path, this))
+        return;
+    m_folder = QFileInfo(path).absolutePath();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileBytes) {
+        Messages::error(uiText("无法读取文件!"), this);
+        return;
+    }
+    const int current = Table1.position();
+    const catalogue::csv::Plan plan = catalogue::csv::plan(catalogue::csv::read(file.readAll()),
+                                                           catalogue::csv::channelsOf(Table1));
+    Table1.moveTo(current);
+    if (plan.refused()) {
+        Messages::error(refusalText(plan), this);
+        return;
+    }
+    if (plan.changes.isEmpty()) {
+        Messages::info(uiText("没有需要修改的通道描述!"), this);
+        return;
+    }
+    if (!Messages::question(confirmText(plan), QString::fromUtf8(Messages::InfoCaption), this))
+        return;
+    // All rows in one transaction: an error, or the program ending, leaves the old ones.
+    catalogue::csv::apply(Table1, plan);
+    Table1.moveTo(current); // the row the operator had stays the current one
+    fillGrid();
+    Messages::plain(uiText("导入成功!"), this);
+}
+
+void TForm7::Button4Click()
+{
+    QString name = Label2->text();
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QString path = QDir(m_folder.isEmpty() ? QDir::homePath() : m_folder).filePath(name + QStringLiteral(".csv"));
+    if (!Messages::fileName(true, uiText("导出"), csvFilter(), path, this))
+        return;
+    m_folder = QFileInfo(path).absolutePath();
+    const int current = Table1.position();
+    const QByteArray text = catalogue::csv::write(catalogue::csv::channelsOf(Table1));
+    Table1.moveTo(current);
+    // Written whole or not at all: a file that was there stays until the new one is complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        Messages::error(uiText("无法写入文件!"), this);
+        return;
+    }
+    Messages::plain(uiText("导出成功!"), this);
 }
 

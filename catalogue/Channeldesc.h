@@ -10,8 +10,9 @@ class QShowEvent;
 class QTableWidget;
 class TForm1;
 
-// The channel descriptions of one matrix: its channel rows in table order, and the writing of
-// one row's description at a time. The matrix editor names the matrix in Label2.
+// The channel descriptions of one matrix: its channel rows in table order, the writing of one
+// row's description at a time, and all of them to and from a spreadsheet file. The matrix
+// editor names the matrix in Label2.
 class TForm7 : public ui::FormDialog
 {
     Q_OBJECT
@@ -24,6 +25,8 @@ public:
     void DBGrid1CellClick(int row, int column);
     void Button1Click(); // write the description
     void Button2Click(); // leave
+    void Button3Click(); // "导入": descriptions from a spreadsheet file
+    void Button4Click(); // "导出": descriptions to a spreadsheet file
 
     QLabel *Label1;
     QLabel *Label2; // the matrix's Name
@@ -31,6 +34,7 @@ public:
     QLabel *Label3;
     QLineEdit *Edit1;
     QPushButton *Button1, *Button2;
+    QPushButton *Button3, *Button4; // "导入", "导出"
 
     store::Table Table1; // ChannelDescDB.DB, filtered to the matrix, open from a showing to "退   出"
 
@@ -40,4 +44,5 @@ private:
     void DBGrid1RowChanged(int row);
 
     TForm1 *m_main;
+    QString m_folder; // where the last file was read or written
 };

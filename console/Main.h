@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/MouseUpCheckBox.h"
 #include "core/CrosspointTable.h"
 #include "link/DeviceLink.h"
 #include "store/MatrixRecord.h"
@@ -9,6 +10,7 @@
 #include <QMap>
 
 #include <array>
+#include <functional>
 #include <string>
 
 class QAction;
@@ -22,6 +24,7 @@ class QPushButton;
 class QTabBar;
 class QToolBar;
 class QToolButton;
+class RouteBox;
 class StringGrid;
 class TForm8;
 class TForm9;
@@ -104,6 +107,17 @@ public:
     void Button1Click();
     void DisconnectOutput(int output);
 
+    // ---- MainRouteBox.cpp: the route box, and showing a channel on the grid.
+    void openRouteBox();                     // Ctrl+K, and "/" on the grid
+    void RouteBoxEdited(const QString &text); // the candidates for what is typed
+    void RouteBoxChosen(int output, int input); // Enter: the path of a click on that cell
+    // Scrolls the grid to show an output's column, an input's row, or their cell (0: either
+    // axis as it is).
+    void showChannel(int output, int input);
+    // The channel selection bar shows the channel chosen.
+    void ComboBox1Change();
+    void ComboBox2Change();
+
     // ---- MainFunctions.cpp: the matrix-wide switches and the factory reset.
     void CheckBox5MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void CheckBox6MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
@@ -120,6 +134,8 @@ public:
     // Table3, open, positioned on the loaded matrix's description row of the preset; false
     // when the matrix has none.
     bool findPresetRow(int preset);
+    // The description of a preset the matrix has stored: its row and its list item.
+    void writePresetDescription(int preset, const QString &description);
 
     // ---- MainTimeout.cpp: the reply time-out and About.
     void N8Click();
@@ -160,7 +176,7 @@ public:
     // Left panel.
     QCheckBox *CheckBox3 = nullptr, *CheckBox4 = nullptr, *CheckBox1 = nullptr;
     QLabel *Label2 = nullptr;
-    QCheckBox *CheckBox5 = nullptr, *CheckBox6 = nullptr, *CheckBox7 = nullptr;
+    MouseUpCheckBox *CheckBox5 = nullptr, *CheckBox6 = nullptr, *CheckBox7 = nullptr;
     QListWidget *ListBox1 = nullptr;
     QPushButton *Button4 = nullptr, *Button5 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
@@ -172,6 +188,7 @@ public:
     QTabBar *TabControl1 = nullptr;
     QLabel *Label8 = nullptr;
     StringGrid *StringGrid1 = nullptr;
+    RouteBox *RouteBox1 = nullptr;
 
     // Status bar panels 0 to 6.
     QLabel *StatusPanels[7] = {};
@@ -200,7 +217,15 @@ private:
     void connectAndRead();
 
     // MainFunctions.cpp
-    void sendFunction(const std::string &text, link::DeviceLink::Clear clear);
+    // A switch's command for what it shows after the click; a click that reached nothing, or
+    // came while another exchange runs, is taken back.
+    void sendSwitch(MouseUpCheckBox *box, std::string (*command)(bool on));
+    // Sends a function's text, no reply awaited. False when nothing reached the matrix
+    // although it has a link: "矩阵连接失败!" has been shown then. An offline matrix is true.
+    bool sendFunction(const std::string &text, link::DeviceLink::Clear clear);
+    // Some exchange with the matrix is under way (each holds the tabs while it waits): the
+    // switches and the reset keep out of it, as the grid does.
+    bool exchangeRunning() const;
 
     // MainRefresh.cpp
     struct RefreshTexts;
@@ -214,6 +239,19 @@ private:
     quint64 m_drawnWrites = ~quint64(0);
 
     // MainRouting.cpp
+    // Where a request to route one crosspoint comes from.
+    enum class RouteOrigin {
+        Grid, // a click: a routed cell is disconnected
+        Bar,  // the channel selection bar: a routed cell is disconnected, then routed anew
+        Box,  // the route box: as a click, whatever the wheel did
+    };
+    // The one routing path of a crosspoint, whoever asks: it forms the commands for the
+    // ticked layers, writes the history, sends, waits for the acknowledgement, updates the
+    // table and the grid, and reads the matrix back when an acknowledgement is missing.
+    bool routeCrosspoint(int output, int input, RouteOrigin origin);
+    // Runs a command of the grid (a click, the route box) with the busy flag set and the grid
+    // held; false, running nothing, while another such command runs.
+    bool asGridCommand(const std::function<void()> &command);
     core::RouteContext routeContext() const;
     core::LayerMask routedLayers() const;
     bool isOffline() const;
@@ -223,6 +261,10 @@ private:
     void setCellLabel(int output, int input, core::LayerMask value);
     QString inputDescription(int input) const;
     QString outputDescription(int output) const;
+
+    // MainRouteBox.cpp
+    // What an output carries now, for the route box: "输入5 VA", or "无".
+    QString carriedBy(int output) const;
 
     // MainPresets.cpp
     void resetPresetList();

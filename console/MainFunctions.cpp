@@ -13,35 +13,62 @@ using ui::uiText;
 
 void TForm1::CheckBox5MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
-    sendFunction(core::powerSavingCommand(CheckBox5->isChecked()), link::DeviceLink::Clear::BeforeWrite);
+    sendSwitch(CheckBox5, core::powerSavingCommand);
 }
 
 void TForm1::CheckBox6MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
-    sendFunction(core::muteCommand(CheckBox6->isChecked()), link::DeviceLink::Clear::BeforeWrite);
+    sendSwitch(CheckBox6, core::muteCommand);
 }
 
 void TForm1::CheckBox7MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
-    sendFunction(core::freezeCommand(CheckBox7->isChecked()), link::DeviceLink::Clear::BeforeWrite);
+    sendSwitch(CheckBox7, core::freezeCommand);
 }
 
 void TForm1::Button3Click()
 {
-    if (TabControl1->count() == 0)
+    if (TabControl1->count() == 0 || exchangeRunning())
         return;
     if (!Messages::question(uiText("你是否要将机器复位到出厂缺省设置？"), uiText("警告"), this))
         return;
     sendFunction(core::FactoryReset, link::DeviceLink::Clear::First);
 }
 
-void TForm1::sendFunction(const std::string &text, link::DeviceLink::Clear clear)
+bool TForm1::exchangeRunning() const
+{
+    return CommandBusy || !TabControl1->isEnabled();
+}
+
+void TForm1::sendSwitch(MouseUpCheckBox *box, std::string (*command)(bool on))
 {
     if (TabControl1->count() == 0)
         return;
+    // Sending now would empty the receive buffer under a command awaiting its reply.
+    if (exchangeRunning()) {
+        box->setChecked(box->checkedBeforeClick());
+        return;
+    }
+    if (!sendFunction(command(box->isChecked()), link::DeviceLink::Clear::BeforeWrite))
+        box->setChecked(box->checkedBeforeClick()); // the matrix was not told: it is as it was
+}
+
+bool TForm1::sendFunction(const std::string &text, link::DeviceLink::Clear clear)
+{
+    if (TabControl1->count() == 0)
+        return false;
     // A TCP send waits for its connection: no other matrix may be loaded meanwhile.
     const guards::TabsHeld tabs(TabControl1);
-    // No reply is awaited; a box that could not send keeps its new state all the same.
-    if (Link->send(QByteArray::fromStdString(text), QByteArray(), clear) == Outcome::LinkDown)
-        Messages::info(uiText("矩阵连接失败!"), this);
+    switch (Link->send(QByteArray::fromStdString(text), QByteArray(), clear)) {
+    case Outcome::Sent:
+        return true;
+    case Outcome::NotSent:
+        if (isOffline())
+            return true; // no device: what the console shows is all there is
+        break;
+    default:
+        break;
+    }
+    Messages::info(uiText("矩阵连接失败!"), this);
+    return false;
 }

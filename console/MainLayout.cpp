@@ -1,6 +1,7 @@
 #include "console/Main.h"
 
 #include "console/MouseUpCheckBox.h"
+#include "console/RouteBox.h"
 
 #include "ui/Handler.h"
 #include "ui/LazyIcon.h"
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -107,6 +109,9 @@ void TForm1::buildToolBar()
     Button1 = new QPushButton(uiText("通道选择"), ToolBar2);
     ToolBar2->addWidget(Button1);
     connect(Button1, &QPushButton::clicked, this, ui::handler(this, &TForm1::Button1Click));
+    // Choosing a channel shows it on the grid.
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, ui::handler(this, &TForm1::ComboBox1Change));
+    connect(ComboBox2, &QComboBox::currentTextChanged, this, ui::handler(this, &TForm1::ComboBox2Change));
     // The focused combo box hands its keys straight to its line edit, past any filter of the
     // line edit's own: both are filtered.
     for (QComboBox *box : {ComboBox1, ComboBox2}) {
@@ -243,6 +248,16 @@ QWidget *TForm1::buildRoutingArea()
         ui::runHandler([&] { StringGrid1SelectCell(col, row, allow); });
     };
     connect(StringGrid1, &StringGrid::mouseMoved, this, ui::handler(this, &TForm1::StringGrid1MouseMove));
+    StringGrid1->setCrosshair(true); // the operator follows an output down to its input
+
+    // The route box: Ctrl+K anywhere in the window, "/" on the grid.
+    RouteBox1 = new RouteBox(page);
+    connect(RouteBox1, &RouteBox::edited, this, ui::handler(this, &TForm1::RouteBoxEdited));
+    connect(RouteBox1, &RouteBox::chosen, this, ui::handler(this, &TForm1::RouteBoxChosen));
+    auto *anywhere = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    connect(anywhere, &QShortcut::activated, this, ui::handler(this, &TForm1::openRouteBox));
+    auto *onGrid = new QShortcut(QKeySequence(Qt::Key_Slash), StringGrid1, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(onGrid, &QShortcut::activated, this, ui::handler(this, &TForm1::openRouteBox));
     connect(StringGrid1, &StringGrid::mouseWheelDown, this, ui::handler(this, &TForm1::StringGrid1MouseWheelDown));
     connect(StringGrid1, &StringGrid::mouseWheelUp, this, ui::handler(this, &TForm1::StringGrid1MouseWheelUp));
 

@@ -1,6 +1,7 @@
 #include "console/Main.h"
 
 #include "console/Guards.h"
+#include "console/RouteBox.h"
 #include "core/Commands.h"
 #include "store/GbkText.h"
 #include "store/TableScope.h"
@@ -45,6 +46,7 @@ void TForm1::TabControl1Change()
 // that ends early (no row for the tab, a row that cannot be read) leaves it so.
 void TForm1::forgetLoadedMatrix()
 {
+    RouteBox1->closeBox(); // its candidates are the previous matrix's
     Link->ReceiveBuffer.clear();
     Link->closeLinks();
     Link->setConnection(QString(), QString(), 5555);

@@ -157,19 +157,43 @@ void TForm1::Button4Click()
     const int preset = Form8->chosenPreset();
     const guards::TabsHeld tabs(TabControl1);
     switch (Link->send(core::storePresetCommand(preset), link::DeviceLink::Clear::First)) {
+    case Outcome::Acknowledged:
+        // The matrix was told to store it: a recall is no longer refused on the last reply's word.
+        m_reportedEmpty[preset] = false;
+        break;
     case Outcome::NoReply:
         Messages::plain(uiText("储存失败!"), this);
-        break;
-    case Outcome::LinkDown:
+        return;
+    case Outcome::NotSent:
+        if (isOffline())
+            break; // no device: the description is all there is to store
         Messages::info(uiText("矩阵连接失败!"), this);
         return;
-    case Outcome::Acknowledged:
-        break;
-    default:
+    default: // LinkDown, the connection's own box already shown
+        Messages::info(uiText("矩阵连接失败!"), this);
         return;
     }
-    // The matrix was told to store it: a recall is no longer refused on the last reply's word.
-    m_reportedEmpty[preset] = false;
+    writePresetDescription(preset, Form8->chosenDescription());
+}
+
+void TForm1::writePresetDescription(int preset, const QString &description)
+{
+    {
+        store::TableScope scope(Table3);
+        if (findPresetRow(preset)) {
+            Table3.edit();
+        } else {
+            // A matrix without its row of this number (renamed, say) gets one, so that the
+            // description shows after the next refresh rather than being lost.
+            Table3.append();
+            Table3.fieldByName(QStringLiteral("NAME")).setAsString(CurrentMatrixName);
+            Table3.fieldByName(QStringLiteral("SCREEN_NO")).setAsInteger(preset);
+        }
+        Table3.fieldByName(QStringLiteral("DESC")).setAsString(description);
+        Table3.post();
+    }
+    if (QListWidgetItem *item = ListBox1->item(preset - 1))
+        item->setText(QString::number(preset) + QStringLiteral(":") + description);
 }
 
 // ---------------------------------------------------------------- recall

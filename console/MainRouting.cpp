@@ -68,15 +68,21 @@ void TForm1::StringGrid1SelectCell(int column, int row, bool &allow)
 {
     // The grid's current cell never moves: every request is answered with allow = false.
     allow = false;
+    asGridCommand([&] { DelegateStringGrid1SelectCell(StringGrid1, column, row, true, allow); });
+}
+
+bool TForm1::asGridCommand(const std::function<void()> &command)
+{
     guards::GridFocus focus(StringGrid1);
     StringGrid1->setEnabled(false);
     if (CommandBusy) {
         focus.disabled();
-        return;
+        return false; // the running operation enables the grid when it ends
     }
     guards::BusyScope busy(CommandBusy, StringGrid1, TabControl1);
     focus.disabled(); // after the tabs went too: the focus has moved on past them
-    DelegateStringGrid1SelectCell(StringGrid1, column, row, true, allow);
+    command();
+    return true;
 }
 
 bool TForm1::disconnectCrosspoint(int output, int input, bool &ok)
@@ -102,6 +108,11 @@ bool TForm1::disconnectCrosspoint(int output, int input, bool &ok)
 bool TForm1::DelegateStringGrid1SelectCell(QObject *, int output, int input, bool fromGrid, bool &allow)
 {
     allow = false;
+    return routeCrosspoint(output, input, fromGrid ? RouteOrigin::Grid : RouteOrigin::Bar);
+}
+
+bool TForm1::routeCrosspoint(int output, int input, RouteOrigin origin)
+{
     if (GridLoading)
         return true;
     const core::LayerMask layers = routedLayers();
@@ -109,7 +120,8 @@ bool TForm1::DelegateStringGrid1SelectCell(QObject *, int output, int input, boo
         Messages::info(uiText("请先选择输出内容!"), this);
         return false;
     }
-    if (WheelScrolled)
+    // Selection requests that a wheel scroll raises route nothing; the route box is typed.
+    if (WheelScrolled && origin != RouteOrigin::Box)
         return true;
     // Only crosspoints of the loaded matrix can be routed.
     if (output < 1 || output > CurrentMatrix.OutNum || input < 1 || input > CurrentMatrix.InNum)
@@ -122,7 +134,8 @@ bool TForm1::DelegateStringGrid1SelectCell(QObject *, int output, int input, boo
     if (CrosspointTable.get(output, input) != 0) {
         if (!disconnectCrosspoint(output, input, ok))
             return false;
-        if (fromGrid)
+        // A click on a routed cell takes the route away; the bar routes it anew.
+        if (origin != RouteOrigin::Bar)
             return true;
     }
 

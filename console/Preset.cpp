@@ -1,7 +1,6 @@
 #include "console/Preset.h"
 
 #include "console/Main.h"
-#include "store/TableScope.h"
 #include "ui/FormLook.h"
 #include "ui/Handler.h"
 #include "ui/Text.h"
@@ -11,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 
 #include <algorithm>
@@ -74,26 +72,8 @@ void TForm8::Button1Click()
     const int position = ComboBox1->currentIndex();
     if (position < 0)
         return;
-    const int preset = position + 1;
-    const QString description = Edit1->text();
-    {
-        store::Table &rows = m_main->Table3;
-        store::TableScope scope(rows);
-        if (m_main->findPresetRow(preset)) {
-            rows.edit();
-        } else {
-            // A matrix without its row of this number (renamed, say) gets one, so that the
-            // description shows after the next refresh rather than being lost.
-            rows.append();
-            rows.fieldByName(QStringLiteral("NAME")).setAsString(m_main->CurrentMatrixName);
-            rows.fieldByName(QStringLiteral("SCREEN_NO")).setAsInteger(preset);
-        }
-        rows.fieldByName(QStringLiteral("DESC")).setAsString(description);
-        rows.post();
-    }
-    if (QListWidgetItem *item = m_main->ListBox1->item(position))
-        item->setText(QString::number(preset) + QStringLiteral(":") + description);
-    m_chosen = preset;
+    m_chosen = position + 1;
+    m_description = Edit1->text();
     accept();
 }
 

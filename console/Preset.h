@@ -9,8 +9,8 @@ class QPushButton;
 class TForm1;
 
 // The preset store dialog: a preset number and its description for the main window's list.
-// Confirmed, it has written the description; the main window then stores the scene under
-// the same number.
+// Confirmed, it holds both; the main window stores the scene under that number and writes
+// the description once the matrix has stored it.
 class TForm8 : public ui::FormDialog
 {
     Q_OBJECT
@@ -23,6 +23,8 @@ public:
 
     // The preset number confirmed with "确定" at the last showing; 0 when none was.
     int chosenPreset() const { return m_chosen; }
+    // The description confirmed with it.
+    QString chosenDescription() const { return m_description; }
 
     QLabel *Label1;
     QComboBox *ComboBox1;
@@ -34,4 +36,5 @@ public:
 private:
     TForm1 *m_main;
     int m_chosen = 0;
+    QString m_description;
 };

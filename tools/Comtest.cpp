@@ -121,12 +121,16 @@ void TForm2::Button4Click()
     try {
         // The port is found where the main window finds its own.
         MSComm1->setAppDirectory(m_mainLink->MSComm1()->appDirectory());
+        // Only what arrives after this test's own query answers it: an "I" left in the area
+        // by earlier traffic is no sign of the device now. The area is not emptied.
+        Memo1->markArrivals();
         // Over an open port the whole sequence runs again on the same component.
         link::openSerialSequence(MSComm1, selectedPortNumber(), QByteArray(core::StatusQuery));
         linked = WaitForText(QByteArray(core::IdentifyQuery), m_mainLink->CommTimeout());
     } catch (const PlatformError &) {
         linked = false;
     }
+    Memo1->endMark();
     if (linked) {
         StatusBar1->setPanelText(3, uiText("矩阵连接正常!"));
         return;
@@ -138,7 +142,7 @@ void TForm2::Button4Click()
 bool TForm2::WaitForText(const QByteArray &expected, int ms)
 {
     const QString wanted = CheckBox2->isChecked() ? TextToHex(expected) : store::fromGbk(expected);
-    return link::waitUntil(ms, [&] { return Memo1->contains(wanted); });
+    return link::waitUntil(ms, [&] { return Memo1->arrivedSinceMark(wanted); });
 }
 
 void TForm2::Button5Click()

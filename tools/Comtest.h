@@ -37,8 +37,8 @@ public:
     void Button1Click(); // "清空接收区"
     bool Edit1KeyPress(QChar key); // true: the key is taken
     void MSComm1Comm();
-    // Waits, processing events, until the receive area holds the text (in hexadecimal when
-    // that is shown) or the time is up.
+    // Waits, processing events, until the text (in hexadecimal when that is shown) has
+    // arrived since the receive area was marked, or the time is up.
     bool WaitForText(const QByteArray &expected, int ms);
 
     QLabel *Label1;

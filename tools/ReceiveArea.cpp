@@ -82,6 +82,11 @@ QString ReceiveArea::decode(const QByteArray &bytes)
 
 void ReceiveArea::append(const QString &text, bool onNewLine)
 {
+    if (m_marked) {
+        m_sinceMark += text;
+        if (m_sinceMark.size() > MaxChars)
+            m_sinceMark.remove(0, m_sinceMark.size() - KeptChars);
+    }
     // The view follows the newest text when it showed the end before.
     const bool follow = m_followEnd.isActive() || verticalScrollBar()->value() == verticalScrollBar()->maximum();
 
@@ -165,4 +170,16 @@ void ReceiveArea::clearArea()
 {
     clear();
     m_heldLeadByte.clear();
+}
+
+void ReceiveArea::markArrivals()
+{
+    m_marked = true;
+    m_sinceMark.clear();
+}
+
+void ReceiveArea::endMark()
+{
+    m_marked = false;
+    m_sinceMark.clear();
 }

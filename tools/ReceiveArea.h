@@ -32,6 +32,13 @@ public:
     // Empties the area and forgets half a character still awaited.
     void clearArea();
 
+    // From markArrivals() on, the area also keeps what arrives apart, as shown: a test for a
+    // reply then looks at what came after its own query, whatever the area held before or
+    // the operator types into it meanwhile. endMark() forgets it.
+    void markArrivals();
+    void endMark();
+    bool arrivedSinceMark(const QString &text) const { return m_marked && m_sinceMark.contains(text); }
+
     // Past MaxChars characters the oldest go, down to about KeptChars.
     static constexpr int MaxChars = 4'000'000;
     static constexpr int KeptChars = 3'000'000;
@@ -52,4 +59,6 @@ private:
     QTimer m_followEnd;
     static constexpr int FollowEndMs = 50;
     QByteArray m_heldLeadByte; // the first byte of a double-byte character, its second to come
+    bool m_marked = false;
+    QString m_sinceMark;
 };

@@ -1,6 +1,7 @@
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -23,6 +24,7 @@ struct State
     QList<Record> records;
     QQueue<bool> questionAnswers;
     QQueue<QPair<bool, QString>> inputAnswers;
+    QQueue<QPair<bool, QString>> fileAnswers;
 };
 
 State &state()
@@ -34,6 +36,18 @@ State &state()
 void record(Kind kind, const QString &text, const QString &caption)
 {
     state().records.append({kind, text, caption});
+}
+
+// The next queued answer of a dialog that gives a text: on OK the value is replaced; with
+// none queued the dialog counts as cancelled.
+bool takeAnswer(QQueue<QPair<bool, QString>> &answers, QString &value)
+{
+    if (answers.isEmpty())
+        return false;
+    const auto answer = answers.dequeue();
+    if (answer.first)
+        value = answer.second;
+    return answer.first;
 }
 } // namespace
 
@@ -85,18 +99,27 @@ bool input(const QString &caption, const QString &prompt, QString &value, QWidge
 {
     if (state().testMode) {
         state().records.append({Kind::Input, prompt, caption, value});
-        if (state().inputAnswers.isEmpty())
-            return false;
-        const auto answer = state().inputAnswers.dequeue();
-        if (answer.first)
-            value = answer.second;
-        return answer.first;
+        return takeAnswer(state().inputAnswers, value);
     }
     bool ok = false;
     const QString result = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok)
         value = result;
     return ok;
+}
+
+bool fileName(bool save, const QString &caption, const QString &filter, QString &path, QWidget *parent)
+{
+    if (state().testMode) {
+        state().records.append({Kind::File, filter, caption, path});
+        return takeAnswer(state().fileAnswers, path);
+    }
+    const QString chosen = save ? QFileDialog::getSaveFileName(parent, caption, path, filter)
+                                : QFileDialog::getOpenFileName(parent, caption, path, filter);
+    if (chosen.isEmpty())
+        return false;
+    path = chosen;
+    return true;
 }
 
 void setTestMode(bool on)
@@ -127,6 +150,7 @@ void clearRecords()
     state().records.clear();
     state().questionAnswers.clear();
     state().inputAnswers.clear();
+    state().fileAnswers.clear();
 }
 
 void queueQuestionAnswer(bool yes)
@@ -137,6 +161,11 @@ void queueQuestionAnswer(bool yes)
 void queueInputAnswer(bool ok, const QString &value)
 {
     state().inputAnswers.enqueue({ok, value});
+}
+
+void queueFileAnswer(bool ok, const QString &path)
+{
+    state().fileAnswers.enqueue({ok, path});
 }
 
 } // namespace Messages

@@ -14,7 +14,7 @@ extern const char *const AppTitle;     // "Sarvelon矩阵管理系统"
 extern const char *const InfoCaption;  // "信息提示"
 extern const char *const ErrorCaption; // "错误提示"
 
-enum class Kind { Box, Plain, Question, Input };
+enum class Kind { Box, Plain, Question, Input, File };
 
 struct Record
 {
@@ -34,6 +34,9 @@ void plain(const QString &text, QWidget *parent = nullptr);
 bool question(const QString &text, const QString &caption, QWidget *parent = nullptr);
 // Text input with OK and Cancel; true and value changed on OK.
 bool input(const QString &caption, const QString &prompt, QString &value, QWidget *parent = nullptr);
+// The file dialog: a file to read (save false) or to write (save true), path offered and, on
+// OK, replaced by the one chosen; false when cancelled. filter: "CSV (*.csv)".
+bool fileName(bool save, const QString &caption, const QString &filter, QString &path, QWidget *parent = nullptr);
 
 // The box the production mode runs for a box, a plain message (caption: the application's
 // title) or a question (yesNo): no icon, and at least as wide as its whole caption, which the
@@ -49,5 +52,6 @@ QStringList texts(); // the texts of the recorded calls, in order
 void clearRecords();
 void queueQuestionAnswer(bool yes);
 void queueInputAnswer(bool ok, const QString &value = QString());
+void queueFileAnswer(bool ok, const QString &path = QString()); // none queued: cancelled
 
 } // namespace Messages

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -152,12 +153,66 @@ private:
     int m_selRow = -1;
 };
 
+namespace {
+
+// The crosshair's tints: a light wash over the body's cells, a lighter heading.
+QColor bodyTint() { return QColor(0, 120, 215, 36); }
+QColor headingTint() { return QColor(150, 200, 255, 90); }
+
+// A translucent colour laid over an opaque one, as one opaque colour: a plain fill costs a
+// fraction of a blended one, and a row and a column of tinted cells are many pixels.
+QColor over(const QColor &below, const QColor &above)
+{
+    const double a = above.alphaF();
+    const auto mix = [a](int b, int t) { return qRound(b * (1 - a) + t * a); };
+    return QColor(mix(below.red(), above.red()), mix(below.green(), above.green()), mix(below.blue(), above.blue()));
+}
+
+} // namespace
+
+// A heading row or column that tints the section of the crosshair.
+class GridHeader : public QHeaderView
+{
+public:
+    using QHeaderView::QHeaderView;
+
+    // Section (0-based) to tint, -1 for none.
+    void setHot(int section)
+    {
+        if (section == m_hot)
+            return;
+        const int before = std::exchange(m_hot, section);
+        if (before >= 0)
+            updateSection(before);
+        if (section >= 0)
+            updateSection(section);
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        // The section's own painting leaves the painter clipped to nothing.
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+        if (logicalIndex == m_hot)
+            painter->fillRect(rect, headingTint());
+    }
+
+private:
+    int m_hot = -1;
+};
+
 StringGrid::StringGrid(QWidget *parent)
     : QTableView(parent)
     , m_model(new StringGridModel(this))
     , m_selection(150, 150, 1, 1)
+    , m_top(new GridHeader(Qt::Horizontal, this))
+    , m_left(new GridHeader(Qt::Vertical, this))
 {
     m_model->resize(5, 5); // before the view takes it: no reset of the view to pay for
+    setHorizontalHeader(m_top);
+    setVerticalHeader(m_left);
     setModel(m_model);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -190,6 +245,7 @@ int StringGrid::RowCount() const { return m_model->rows(); }
 int StringGrid::ColCount() const { return m_model->cols(); }
 void StringGrid::setRowCount(int rows)
 {
+    setHot(0, 0);
     m_model->resize(rows, m_model->cols());
     moveKeyFrame(1, 1);
     m_keyFrameVisible = false;
@@ -197,6 +253,7 @@ void StringGrid::setRowCount(int rows)
 
 void StringGrid::setColCount(int cols)
 {
+    setHot(0, 0);
     m_model->resize(m_model->rows(), cols);
     moveKeyFrame(1, 1);
     m_keyFrameVisible = false;
@@ -351,11 +408,26 @@ void StringGrid::paintEvent(QPaintEvent *event)
     const bool active = isActiveWindow();
     const QPalette::ColorGroup group = !isEnabled() ? QPalette::Disabled : active ? QPalette::Active : QPalette::Inactive;
     const QColor textColor = palette().color(group, QPalette::Text);
+    const QColor tinted = over(palette().color(group, QPalette::Base), bodyTint());
     const int lineHeight = fontMetrics().height();
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QColor gridColor = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
     const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+
+    // The painter is clipped to the region: a fill across the whole area touches only the
+    // cells asked for. So the crosshair's row and column take one fill each, and the grid
+    // lines one per row and per column, drawn last, over the cells that paint theirs.
+    const QRect area(colX.first(), rowY.first(), colX.last() + colW.last() - colX.first(),
+                     rowY.last() + rowH.last() - rowY.first());
+    if (m_hotRow - 1 >= firstRow && m_hotRow - 1 <= lastRow)
+        painter.fillRect(QRect(area.left(), rowY[m_hotRow - 1 - firstRow], area.width(), rowH[m_hotRow - 1 - firstRow] - lines), tinted);
+    if (m_hotCol - 1 >= firstCol && m_hotCol - 1 <= lastCol)
+        painter.fillRect(QRect(colX[m_hotCol - 1 - firstCol], area.top(), colW[m_hotCol - 1 - firstCol] - lines, area.height()), tinted);
+    // The extent of the cells that paint their lines, per row and per column of the area.
+    QVector<QPair<int, int>> rowLine(lastRow - firstRow + 1, {INT_MAX, INT_MIN});
+    QVector<QPair<int, int>> colLine(spanCols, {INT_MAX, INT_MIN});
+
     for (int r = firstRow; r <= lastRow; ++r) {
         const int y = rowY[r - firstRow], h = rowH[r - firstRow];
         for (int c = firstCol; c <= lastCol; ++c) {
@@ -384,8 +456,10 @@ void StringGrid::paintEvent(QPaintEvent *event)
                     painter.restore();
             }
             if (part == Whole && lines) {
-                painter.fillRect(QRect(x + w - 1, y, 1, h), gridColor);
-                painter.fillRect(QRect(x, y + h - 1, w, 1), gridColor);
+                auto &across = rowLine[r - firstRow];
+                across = {qMin(across.first, x), qMax(across.second, x + w)};
+                auto &down = colLine[c - firstCol];
+                down = {qMin(down.first, y), qMax(down.second, y + h)};
             }
             if (m_keyFrameVisible && hasFocus() && c + 1 == m_keyCol && r + 1 == m_keyRow) {
                 painter.save();
@@ -395,6 +469,14 @@ void StringGrid::paintEvent(QPaintEvent *event)
                 painter.restore();
             }
         }
+    }
+    for (int r = 0; r < rowLine.size(); ++r) {
+        if (rowLine[r].first < rowLine[r].second)
+            painter.fillRect(QRect(rowLine[r].first, rowY[r] + rowH[r] - 1, rowLine[r].second - rowLine[r].first, 1), gridColor);
+    }
+    for (int c = 0; c < colLine.size(); ++c) {
+        if (colLine[c].first < colLine[c].second)
+            painter.fillRect(QRect(colX[c] + colW[c] - 1, colLine[c].first, 1, colLine[c].second - colLine[c].first), gridColor);
     }
 }
 
@@ -487,6 +569,7 @@ void StringGrid::mouseMoveEvent(QMouseEvent *event)
 {
     // Moves arrive from the viewport and from the frame itself; the global position serves both.
     const QPoint p = mapFromGlobal(event->globalPosition().toPoint());
+    pointerAt(p);
     emit mouseMoved(event->modifiers(), p.x(), p.y());
 }
 
@@ -495,9 +578,65 @@ bool StringGrid::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseMove) {
         auto *me = static_cast<QMouseEvent *>(event);
         const QPoint p = mapFromGlobal(me->globalPosition().toPoint());
+        pointerAt(p);
         emit mouseMoved(me->modifiers(), p.x(), p.y());
+    } else if (event->type() == QEvent::Leave) {
+        setHot(0, 0); // the part entered next sets it again
     }
     return QTableView::eventFilter(watched, event);
+}
+
+bool StringGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Leave)
+        setHot(0, 0);
+    return QTableView::viewportEvent(event);
+}
+
+void StringGrid::setCrosshair(bool on)
+{
+    if (!on)
+        setHot(0, 0);
+    m_crosshair = on;
+}
+
+void StringGrid::pointerAt(const QPoint &pos)
+{
+    if (!m_crosshair)
+        return;
+    int col = 0, row = 0;
+    if (!MouseToCell(pos, col, row))
+        col = row = 0;
+    setHot(col, row);
+}
+
+// The body's part of a crosshair: its row and its column across the visible area.
+QRegion StringGrid::hotRegion(int col, int row) const
+{
+    QRegion region;
+    const QRect shown = viewport()->rect();
+    if (row >= 1)
+        region += QRect(shown.left(), rowViewportPosition(row - 1), shown.width(), rowHeight(row - 1));
+    if (col >= 1)
+        region += QRect(columnViewportPosition(col - 1), shown.top(), columnWidth(col - 1), shown.height());
+    return region & shown;
+}
+
+void StringGrid::setHot(int col, int row)
+{
+    // Over a heading only its own row or column; over the corner nothing.
+    col = col >= 1 && col < ColCount() ? col : 0;
+    row = row >= 1 && row < RowCount() ? row : 0;
+    if (col == m_hotCol && row == m_hotRow)
+        return;
+    // Only the cells whose tint changes: a row that stays tinted is not painted again.
+    const QRegion changed = hotRegion(m_hotCol, m_hotRow).xored(hotRegion(col, row));
+    m_hotCol = col;
+    m_hotRow = row;
+    if (!changed.isEmpty())
+        viewport()->update(changed);
+    m_top->setHot(col - 1);
+    m_left->setHot(row - 1);
 }
 
 void StringGrid::wheelEvent(QWheelEvent *event)
@@ -507,6 +646,18 @@ void StringGrid::wheelEvent(QWheelEvent *event)
     else if (event->angleDelta().y() > 0)
         emit mouseWheelUp();
     QTableView::wheelEvent(event);
+}
+
+void StringGrid::showCell(int col, int row)
+{
+    const bool hasCol = col >= 1 && col < ColCount();
+    const bool hasRow = row >= 1 && row < RowCount();
+    if (!hasCol && !hasRow)
+        return;
+    // The axis not asked for keeps a column or row that is on screen already.
+    const int c = hasCol ? col - 1 : qMax(0, columnAt(0));
+    const int r = hasRow ? row - 1 : qMax(0, rowAt(0));
+    scrollTo(m_model->index(r, c), QAbstractItemView::EnsureVisible);
 }
 
 void StringGrid::moveKeyFrame(int col, int row)

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class GridHeader;
 class StringGridModel;
 
 // The string grid: cell texts held in a model of our own (no item objects), one fixed row
@@ -65,6 +66,18 @@ public:
     // Rect of a cell in viewport coordinates (for tests that click).
     QRect cellRect(int col, int row) const;
 
+    // Scrolls as little as needed to show a column (col >= 1), a row (row >= 1) or their
+    // cell; an axis given as 0 stays as it is.
+    void showCell(int col, int row);
+
+    // The crosshair: while the pointer is over the grid, the row and the column under it
+    // are tinted lightly, their headings included; only the cells whose tint changes are
+    // repainted. Off until switched on.
+    void setCrosshair(bool on);
+    // The tinted column and row; 0 for an axis without one.
+    int crosshairCol() const { return m_hotCol; }
+    int crosshairRow() const { return m_hotRow; }
+
     // The keyboard's focus frame: shown once an arrow key moved it, hidden by a press.
     bool keyFrameVisible() const { return m_keyFrameVisible; }
     QPoint keyFrame() const { return QPoint(m_keyCol, m_keyRow); }
@@ -86,12 +99,17 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void requestCell(int col, int row);
     void moveKeyFrame(int col, int row);
     void endBatch();
     const QStaticText &cellText(const QString &text, int width);
+    // The crosshair follows the pointer at pos (this widget's coordinates).
+    void pointerAt(const QPoint &pos);
+    void setHot(int col, int row);
+    QRegion hotRegion(int col, int row) const;
 
     StringGridModel *m_model;
     int m_batchDepth = 0;
@@ -100,6 +118,11 @@ private:
     QHash<QString, QStaticText> m_laidOut;
     int m_laidOutWidth = -1;
     QRect m_selection;
+    GridHeader *m_top;
+    GridHeader *m_left;
+    bool m_crosshair = false;
+    int m_hotCol = 0;
+    int m_hotRow = 0;
     int m_keyCol = 1; // keyboard focus frame
     int m_keyRow = 1;
     bool m_keyFrameVisible = false;

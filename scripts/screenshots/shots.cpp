@@ -1,10 +1,14 @@
 // sarvelon-shots <program folder> <picture folder>: creates the console's windows over the
 // program folder as the program does, logs in as the delivered administrator and grabs the
 // login, a routed 16 x 16 matrix, the 72 x 72 matrix, the matrix editor and the serial debug
-// assistant as PNG files small enough for the README.
+// assistant as PNG files small enough for the README; then gives the 72 x 72 matrix channel
+// descriptions from a spreadsheet file (the channel description window's 导入) and grabs that
+// window, the route box with its candidates and the crosshair.
 #include "access/Login.h"
 #include "app/Startup.h"
+#include "catalogue/Channeldesc.h"
 #include "console/Main.h"
+#include "console/RouteBox.h"
 #include "tools/Comtest.h"
 #include "ui/Application.h"
 #include "ui/Messages.h"
@@ -16,10 +20,14 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
+
+#include "ui/StringGrid.h"
 
 #include <cstdio>
 
@@ -70,6 +78,42 @@ void whileOpen(QAction *item, Work work)
 {
     QTimer::singleShot(800, work);
     item->trigger();
+}
+
+// A spreadsheet of descriptions for the 72 x 72 demo matrix, as a site would keep it.
+QString writeDescriptionFile(const QString &folder)
+{
+    QString text = QString::fromUtf8("\xEF\xBB\xBF通道类型,通道号,通道信息描述\r\n");
+    const auto row = [&](const char *kind, int n, const QString &desc) {
+        text += QString::fromLatin1(kind) + QLatin1Char(',') + QString::number(n) + QLatin1Char(',') + desc
+              + QStringLiteral("\r\n");
+    };
+    for (int n = 1; n <= 8; ++n)
+        row("In", n, QString::fromUtf8("摄像机%1").arg(n));
+    for (int n = 1; n <= 4; ++n)
+        row("In", 8 + n, QString::fromUtf8("电脑%1").arg(n));
+    row("In", 13, QString::fromUtf8("蓝光播放机"));
+    row("In", 14, QStringLiteral("Stage Camera"));
+    for (int n = 1; n <= 6; ++n)
+        row("Out", n, QString::fromUtf8("投影%1").arg(n));
+    for (int n = 1; n <= 16; ++n)
+        row("Out", 6 + n, QString::fromUtf8("监视器%1").arg(n));
+    row("Out", 23, QString::fromUtf8("录像机"));
+    const QString path = QDir(folder).filePath(QStringLiteral("descriptions.csv"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text.toUtf8());
+    return path;
+}
+
+// The pointer moved over a body cell of the grid, as the window system reports it.
+void pointAt(StringGrid *grid, int col, int row)
+{
+    grid->scrollTo(grid->model()->index(row - 1, col - 1));
+    const QPoint at = grid->cellRect(col, row).center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(grid->viewport()->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &move);
 }
 
 } // namespace
@@ -127,6 +171,40 @@ int main(int argc, char **argv)
         assistant->close();
     });
     pump(500);
+
+    // The 72 x 72 demo matrix described from a spreadsheet file, through the channel
+    // description window's 导入 (the file dialog and the question answered).
+    TForm7 *descriptions = w.Form7;
+    descriptions->Label2->setText(QStringLiteral("离线演示矩阵"));
+    descriptions->show();
+    pump(300);
+    Messages::queueFileAnswer(true, writeDescriptionFile(QString::fromLocal8Bit(argv[1])));
+    Messages::queueQuestionAnswer(true);
+    descriptions->Button3->click();
+    pump(300);
+    shoot(descriptions, QStringLiteral("channel-descriptions.png"));
+    descriptions->Button2->click();
+
+    // A few routes on it, then the route box with its candidates for "摄像 投影2".
+    showMatrix(main, QStringLiteral("离线演示矩阵"), 1500);
+    const int routes[][2] = {{2, 5}, {1, 1}, {3, 14}, {7, 2}, {8, 9}, {9, 3}, {10, 13}};
+    for (const auto &r : routes) {
+        bool allow = false;
+        main->StringGrid1SelectCell(r[0], r[1], allow);
+    }
+    main->StringGrid1->scrollToTop();
+    pump(200);
+    main->openRouteBox();
+    main->RouteBox1->Edit1->setText(QString::fromUtf8("摄像 投影2"));
+    main->RouteBoxEdited(main->RouteBox1->Edit1->text());
+    pump(300);
+    shoot(main, QStringLiteral("route-box.png"));
+    main->RouteBox1->closeBox();
+
+    // The crosshair: the pointer over output 9, input 3.
+    pointAt(main->StringGrid1, 9, 3);
+    pump(300);
+    shoot(main, QStringLiteral("crosshair.png"));
 
     for (const QString &text : Messages::texts())
         std::fprintf(stderr, "message: %s\n", qPrintable(text));

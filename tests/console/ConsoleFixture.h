@@ -322,6 +322,7 @@ inline QStringList messageLog()
         const char *kind = r.kind == Messages::Kind::Box ? "box"
                          : r.kind == Messages::Kind::Plain ? "plain"
                          : r.kind == Messages::Kind::Question ? "question"
+                         : r.kind == Messages::Kind::File   ? "file"
                                                                 : "input";
         out << QString::fromLatin1(kind) + QLatin1Char('|') + r.caption + QLatin1Char('|') + r.text;
     }

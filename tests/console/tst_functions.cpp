@@ -21,6 +21,8 @@ private slots:
     void silentChanges();
     void noLink_data();
     void noLink();
+    void heldWhileBusy_data();
+    void heldWhileBusy();
     void reset_data();
     void reset();
     void noTab();
@@ -140,17 +142,21 @@ void TestFunctions::noLink_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("tickedAfter");
     // A matrix without audio: the mute box is disabled, a click on it reaches nothing.
-    QTest::newRow("no audio") << "noAudio" << QStringList();
-    QTest::newRow("offline") << "offline" << QStringList();
-    QTest::newRow("port closed") << "portClosed" << QStringList();
-    QTest::newRow("tcp down") << "tcpDown" << QStringList{box("网络连接失败！"), box("矩阵连接失败!")};
+    QTest::newRow("no audio") << "noAudio" << QStringList() << false;
+    // No device at all: the box is the whole state, as the offline grid is.
+    QTest::newRow("offline") << "offline" << QStringList() << true;
+    // Nothing reached the matrix: the box goes back to what it showed, and says why.
+    QTest::newRow("port closed") << "portClosed" << QStringList{box("矩阵连接失败!")} << false;
+    QTest::newRow("tcp down") << "tcpDown" << QStringList{box("网络连接失败！"), box("矩阵连接失败!")} << false;
 }
 
 void TestFunctions::noLink()
 {
     QFETCH(QString, situation);
     QFETCH(QStringList, messages);
+    QFETCH(bool, tickedAfter);
 
     Console c;
     const bool audio = situation != QLatin1String("noAudio");
@@ -174,10 +180,95 @@ void TestFunctions::noLink()
 
     QCOMPARE(c.sim.received(), QByteArray());
     QCOMPARE(messageLog(), messages);
-    // An enabled box keeps its new state although nothing went out.
-    QCOMPARE(box->isChecked(), audio);
+    QCOMPARE(box->isChecked(), tickedAfter);
     if (situation != QLatin1String("tcpDown"))
         QCOMPARE(c.form->ReceiveBuffer(), QByteArray("left over"));
+
+    // A right click sends what the box shows; when that fails too, it stays as it was.
+    if (situation == QLatin1String("portClosed")) {
+        box->setChecked(true);
+        Messages::clearRecords();
+        c.clickBox(box, Qt::RightButton);
+        QVERIFY(box->isChecked());
+        QCOMPARE(messageLog(), QStringList{consoletest::box("矩阵连接失败!")});
+    }
+}
+
+void TestFunctions::heldWhileBusy_data()
+{
+    QTest::addColumn<QString>("comType");
+    QTest::addColumn<QString>("running");
+    for (const QString &comType : {Serial, Tcp}) {
+        const QByteArray via = comType == Serial ? "pty" : "tcp";
+        QTest::addRow("%s: grid click", via.constData()) << comType << "grid";
+        QTest::addRow("%s: status update", via.constData()) << comType << "update";
+        QTest::addRow("%s: preset recall", via.constData()) << comType << "recall";
+    }
+}
+
+// A switch clicked while another command waits for its reply is held off: it sends nothing,
+// empties no buffer under the waiting command (which would turn its reply into a false
+// time-out) and goes back to what it showed.
+void TestFunctions::heldWhileBusy()
+{
+    QFETCH(QString, comType);
+    QFETCH(QString, running);
+
+    Console c(1500);
+    c.shape(4, 4, true, true);
+    QVERIFY(c.openPty());
+    c.sim.setPresetStored(2, true);
+    c.dir.addMatrix(c.matrix(QStringLiteral("A1"), QStringLiteral("VCA"), 4, 4, true, comType));
+    c.startClean();
+    const QByteArray waited = running == QLatin1String("grid") ? QByteArray("0203V")
+                            : running == QLatin1String("update") ? QByteArray("00#")
+                                                                 : QByteArray("02P");
+    c.sim.setReplyDelayFor(waited, 300);
+
+    QStringList boxesDuring;
+    QByteArray bufferBefore, bufferAfter;
+    QObject::connect(&c.sim, &sim::MatrixSimulator::commandReceived, c.form.get(), [&](const QByteArray &command) {
+        if (command != waited)
+            return;
+        QTimer::singleShot(100, c.form.get(), [&] {
+            bufferBefore = c.form->ReceiveBuffer();
+            c.form->ReceiveBuffer() += "partial";
+            for (QCheckBox *box : {c.form->CheckBox5, c.form->CheckBox6, c.form->CheckBox7})
+                c.clickBox(box);
+            for (QCheckBox *box : {c.form->CheckBox5, c.form->CheckBox6, c.form->CheckBox7})
+                boxesDuring << (box->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+            bufferAfter = c.form->ReceiveBuffer();
+        });
+    });
+
+    if (running == QLatin1String("grid")) {
+        c.tick(core::LayerVideo);
+        c.sim.clearLog();
+        c.clickCell(2, 3);
+    } else if (running == QLatin1String("update")) {
+        QTest::mouseClick(c.form->Button2, Qt::LeftButton);
+    } else {
+        c.selectPreset(2);
+        QTest::mouseClick(c.form->Button5, Qt::LeftButton);
+    }
+    c.settle();
+
+    QCOMPARE(boxesDuring, QStringList({"off", "off", "off"}));
+    QCOMPARE(bufferAfter, bufferBefore + "partial");
+    QVERIFY(!c.sim.received().contains('W'));
+    QVERIFY(!c.sim.received().contains('O'));
+    QVERIFY(!c.sim.received().contains('Q'));
+    // The command that waited got its reply.
+    const QStringList expected = running == QLatin1String("grid") ? QStringList()
+                               : running == QLatin1String("update") ? QStringList{plain("更新状态成功!")}
+                                                                    : QStringList{plain("场景调用成功!")};
+    QCOMPARE(messageLog(), expected);
+
+    // Once it is done the switches send again.
+    c.sim.clearLog();
+    c.clickBox(c.form->CheckBox5);
+    c.settle();
+    QCOMPARE(c.sim.received(), QByteArray("1W"));
 }
 
 void TestFunctions::reset_data()
@@ -195,6 +286,9 @@ void TestFunctions::reset_data()
     QTest::newRow("tcp: yes") << Tcp << true << false << QByteArray("R") << QStringList{question(ResetQuestion)} << QByteArray();
     QTest::newRow("tcp: down") << Tcp << true << true << QByteArray()
                                << QStringList{question(ResetQuestion), box("网络连接失败！"), box("矩阵连接失败!")} << QByteArray();
+    // Told yes, yet nothing reaches the matrix: said so rather than nothing at all.
+    QTest::newRow("pty: port closed") << Serial << true << true << QByteArray()
+                                      << QStringList{question(ResetQuestion), box("矩阵连接失败!")} << QByteArray();
     QTest::newRow("offline: yes") << Offline << true << false << QByteArray() << QStringList{question(ResetQuestion)}
                                   << QByteArray();
 }
@@ -219,7 +313,9 @@ void TestFunctions::reset()
     const QString before = c.grid()->Cells(1, 2);
     c.sim.clearLog();
     Messages::clearRecords();
-    if (down)
+    if (down && comType == Serial)
+        c.form->Link->MSComm1()->setPortOpen(false);
+    else if (down)
         c.sim.closeAll();
     c.form->ReceiveBuffer() = "left over";
     Messages::queueQuestionAnswer(yes);

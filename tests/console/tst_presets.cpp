@@ -3,6 +3,8 @@
 
 #include "ConsoleFixture.h"
 
+#include "link/MSComm.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -60,6 +62,8 @@ void TestPresets::store_data()
     QTest::newRow("pty: other number") << Serial << "none" << 5 << 9 << Close::Confirm << QByteArray("09K") << QStringList();
     QTest::newRow("pty: no echo") << Serial << "dropEcho" << 5 << 5 << Close::Confirm << QByteArray("05K")
                                   << QStringList{plain("储存失败!")};
+    QTest::newRow("pty: port closed") << Serial << "portClosed" << 5 << 5 << Close::Confirm << QByteArray()
+                                      << QStringList{box("矩阵连接失败!")};
     QTest::newRow("tcp: cancel") << Tcp << "none" << 5 << 9 << Close::Cancel << QByteArray() << QStringList();
     QTest::newRow("pty: close box") << Serial << "none" << 5 << 5 << Close::CloseBox << QByteArray() << QStringList();
     QTest::newRow("offline") << Offline << "none" << 5 << 5 << Close::Confirm << QByteArray() << QStringList();
@@ -89,6 +93,8 @@ void TestPresets::store()
         c.sim.closeAll();
     else if (fault == QLatin1String("noRow"))
         c.removePresetRow(QStringLiteral("A1"), chosen);
+    else if (fault == QLatin1String("portClosed"))
+        c.form->Link->MSComm1()->setPortOpen(false);
     const QStringList before = items(*c.form);
 
     // Left over from an earlier showing.
@@ -131,13 +137,15 @@ void TestPresets::store()
     QCOMPARE(messageLog(), messages);
     QVERIFY(c.form->TabControl1->isEnabled());
 
-    const bool confirmed = close == Close::Confirm;
+    // The description is written once the matrix has stored the scene (or there is no matrix
+    // to ask); a store that failed leaves the list and the table as they were.
+    const bool written = close == Close::Confirm && messages.isEmpty();
     QStringList after = before;
-    if (confirmed)
+    if (written)
         after[chosen - 1] = QString::number(chosen) + QStringLiteral(":abc");
     QCOMPARE(items(*c.form), after);
     for (int n : {selected, chosen}) {
-        const QString desc = confirmed && n == chosen ? QStringLiteral("abc") : QStringLiteral("NULL");
+        const QString desc = written && n == chosen ? QStringLiteral("abc") : QStringLiteral("NULL");
         QCOMPARE(c.presetDescs(QStringLiteral("A1"), n), QStringList{desc});
         QCOMPARE(c.presetDescs(QStringLiteral("B2"), n), QStringList{QStringLiteral("NULL")});
     }

@@ -79,6 +79,8 @@ private slots:
     void linkTest_data();
     void linkTest();
     void openAgainKeepsOnePort();
+    void earlierTextDoesNotCount_data();
+    void earlierTextDoesNotCount();
     void sendOnClosedPort();
     void sendAndWait();
     void arrivalsOverTheLine_data();
@@ -171,8 +173,7 @@ void TestComtest::openAgainKeepsOnePort()
     QCOMPARE(b.panel(3), u("矩阵连接正常!"));
     const int descriptors = openDescriptors();
 
-    // The whole sequence again on the open port: the query goes out again; the "I" already
-    // in the area answers it at once.
+    // The whole sequence again on the open port: the query goes out again and is answered.
     b.openPort();
     Console::settle();
     QVERIFY(b.tool->MSComm1->PortOpen());
@@ -180,6 +181,51 @@ void TestComtest::openAgainKeepsOnePort()
     QCOMPARE(b.c.sim.received(), QByteArray("00#00#"));
     QCOMPARE(b.panel(3), u("矩阵连接正常!"));
     QCOMPARE(messageLog(), QStringList());
+}
+
+void TestComtest::earlierTextDoesNotCount_data()
+{
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<bool>("hex");
+    QTest::newRow("reply to an earlier test") << "reply" << false;
+    QTest::newRow("reply to an earlier test, hexadecimal") << "reply" << true;
+    QTest::newRow("I typed into the area") << "typed" << false;
+}
+
+// The link test looks only at what arrives after its own "00#": an "I" already in the
+// receive area is no answer of a device that has gone silent since.
+void TestComtest::earlierTextDoesNotCount()
+{
+    QFETCH(QString, earlier);
+    QFETCH(bool, hex);
+
+    Bench b;
+    QVERIFY(b.start());
+    b.tool->show();
+    b.tool->CheckBox2->setChecked(hex);
+    if (earlier == QLatin1String("reply")) {
+        b.openPort();
+        QCOMPARE(b.panel(3), u("矩阵连接正常!"));
+    } else {
+        QTest::keyClicks(b.tool->Memo1, QStringLiteral("I"));
+    }
+    QVERIFY(b.tool->Memo1->contains(hex ? QStringLiteral("49 ") : QStringLiteral("I")));
+    const QString before = b.tool->Memo1->text();
+    b.c.sim.setSilent(true);
+    b.c.sim.clearLog();
+    Messages::clearRecords();
+
+    b.openPort();
+
+    QCOMPARE(b.c.sim.received(), QByteArray("00#"));
+    QCOMPARE(b.panel(3), u("矩阵连接失败!"));
+    QCOMPARE(messageLog(), QStringList{plain("矩阵连接失败!")});
+    QCOMPARE(b.tool->Memo1->text(), before); // the area is not emptied for the test
+
+    // An answer that does come after the query still counts.
+    b.c.sim.setSilent(false);
+    b.openPort();
+    QCOMPARE(b.panel(3), u("矩阵连接正常!"));
 }
 
 void TestComtest::sendOnClosedPort()

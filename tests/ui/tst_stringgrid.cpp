@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +24,8 @@ private slots:
     void largeGridHoldsNoItemObjects();
     void batchRepaintsAsAFreshGridPaints_data();
     void batchRepaintsAsAFreshGridPaints();
+    void crosshairTintsRowAndColumn();
+    void showCellScrollsOnlyTheAxisAsked();
 };
 
 void StringGridTest::textsSurviveResizeWithinRange()
@@ -302,6 +305,114 @@ void StringGridTest::batchRepaintsAsAFreshGridPaints()
     const QImage shown = onScreen(written);
     QVERIFY(!shown.isNull());
     QCOMPARE(shown, onScreen(fresh));
+}
+
+namespace {
+
+// The region of each paint a widget receives.
+class PaintRegions : public QObject
+{
+public:
+    explicit PaintRegions(QWidget *widget) : QObject(widget) { widget->installEventFilter(this); }
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+// The row and the column under the pointer are tinted, headings included, and nothing else;
+// a move repaints only the cells whose tint changes, and what is on screen then is what a
+// full repaint shows; when the pointer leaves, the grid is as before.
+void StringGridTest::crosshairTintsRowAndColumn()
+{
+    QWidget window;
+    auto *grid = new StringGrid(&window);
+    auto *beside = new QWidget(&window);
+    grid->setGeometry(0, 0, 300, 300);
+    beside->setGeometry(310, 0, 90, 300);
+    window.resize(400, 300);
+    grid->setRowCount(6);
+    grid->setColCount(6);
+    grid->setCells(3, 5, QStringLiteral("VA"));
+    grid->setDefaultColWidth(40);
+    grid->setDefaultRowHeight(40);
+    grid->setCrosshair(true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto onScreen = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        return window.screen()->grabWindow(window.winId()).toImage().copy(QRect(QPoint(0, 0), grid->size()));
+    };
+    const auto at = [&](QWidget *part, const QPoint &p) { return part->mapTo(grid, p); };
+    const auto cellAt = [&](int c, int r) { return at(grid->viewport(), grid->cellRect(c, r).center() + QPoint(0, 12)); };
+    QHeaderView *top = grid->horizontalHeader();
+    QHeaderView *left = grid->verticalHeader();
+    const auto topAt = [&](int c) { return at(top, QPoint(top->sectionViewportPosition(c - 1) + 20, 8)); };
+    const auto leftAt = [&](int r) { return at(left, QPoint(8, left->sectionViewportPosition(r - 1) + 20)); };
+    const QImage before = onScreen();
+
+    QTest::mouseMove(grid->viewport(), grid->cellRect(3, 2).center());
+    QCOMPARE(QPoint(grid->crosshairCol(), grid->crosshairRow()), QPoint(3, 2));
+    QImage now = onScreen();
+    // Tinted: the row and the column, far from the pointer too, and both headings.
+    for (const QPoint &p : {cellAt(5, 2), cellAt(1, 2), cellAt(3, 1), cellAt(3, 5), topAt(3), leftAt(2)}) {
+        const QColor was = before.pixelColor(p), is = now.pixelColor(p);
+        QVERIFY2(is != was, qPrintable(QStringLiteral("untinted at %1,%2").arg(p.x()).arg(p.y())));
+        QVERIFY2(is.blue() > is.red(), qPrintable(QStringLiteral("not blue at %1,%2").arg(p.x()).arg(p.y())));
+    }
+    // Lightly: the body stays light, the label of a tinted cell stays readable.
+    QVERIFY(now.pixelColor(cellAt(5, 2)).lightness() > 200);
+    for (const QPoint &p : {cellAt(1, 1), cellAt(5, 5), cellAt(2, 3), topAt(2), leftAt(5)})
+        QCOMPARE(now.pixelColor(p), before.pixelColor(p));
+
+    // Along the row: only the two columns change, the row is not painted again.
+    auto *regions = new PaintRegions(grid->viewport());
+    QTest::mouseMove(grid->viewport(), grid->cellRect(4, 2).center());
+    now = onScreen();
+    QVERIFY(regions->painted.contains(grid->cellRect(3, 1)));
+    QVERIFY(regions->painted.contains(grid->cellRect(4, 5)));
+    QVERIFY(!regions->painted.intersects(grid->cellRect(1, 2)));
+    QVERIFY(!regions->painted.intersects(grid->cellRect(5, 5)));
+    QCOMPARE(now.pixelColor(cellAt(3, 5)), before.pixelColor(cellAt(3, 5)));
+
+    // Over a heading: only its own row.
+    QTest::mouseMove(left->viewport(), QPoint(8, left->sectionViewportPosition(4) + 20));
+    QCOMPARE(QPoint(grid->crosshairCol(), grid->crosshairRow()), QPoint(0, 5));
+    now = onScreen();
+    grid->viewport()->repaint();
+    top->viewport()->repaint();
+    left->viewport()->repaint();
+    QCOMPARE(now, onScreen()); // nothing left over from the moves
+
+    QTest::mouseMove(beside, QPoint(40, 40));
+    QCOMPARE(QPoint(grid->crosshairCol(), grid->crosshairRow()), QPoint(0, 0));
+    QCOMPARE(onScreen(), before);
+}
+
+void StringGridTest::showCellScrollsOnlyTheAxisAsked()
+{
+    StringGrid grid;
+    grid.setRowCount(73);
+    grid.setColCount(73);
+    grid.resize(400, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const auto shown = [&](int c, int r) { return grid.viewport()->rect().contains(grid.cellRect(c, r)); };
+    grid.showCell(0, 60);
+    QCOMPARE(grid.columnAt(0), 0);
+    QVERIFY(shown(1, 60));
+    grid.showCell(50, 0);
+    QVERIFY(shown(50, 60));
+    grid.showCell(2, 3);
+    QVERIFY(shown(2, 3));
+    grid.showCell(0, 0); // nothing asked: nothing moves
+    grid.showCell(99, 99);
+    QVERIFY(shown(2, 3));
 }
 
 QTEST_MAIN(StringGridTest)
