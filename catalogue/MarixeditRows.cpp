@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 
 #include <optional>
@@ -28,6 +29,22 @@ using ui::uiText;
 namespace {
 
 const QString NameField = QStringLiteral("NAME");
+
+constexpr qlonglong MinPort = 1;
+constexpr qlonglong MaxPort = 65535;
+
+// Decimal digits with an optional sign and blanks around them, of any length.
+bool wholeNumber(const QString &text, qlonglong *value)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+    if (!digits.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    *value = text.trimmed().toLongLong(&ok, 10);
+    if (!ok) // past 64 bits: as far outside the range as a number gets
+        *value = text.trimmed().startsWith(QLatin1Char('-')) ? MinPort - 1 : MaxPort + 1;
+    return true;
+}
 
 // A table opened for one operation with its changes in one batch.
 class BatchedTable
@@ -54,6 +71,15 @@ bool TForm3::validate()
         || ui::textToInteger(Edit3->text()) > core::MaxChannels) {
         Messages::error(uiText("矩阵最大支持72×72"), this);
         return false;
+    }
+    // A number the port field holds must be a TCP port; any other text stays the
+    // conversion error it always was.
+    if (RadioButton2->isChecked()) {
+        qlonglong port = 0;
+        if (wholeNumber(Edit6->text(), &port) && (port < MinPort || port > MaxPort)) {
+            Messages::error(uiText("端口号范围为1-65535!"), this);
+            return false;
+        }
     }
     return true;
 }

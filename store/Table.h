@@ -24,12 +24,12 @@ sqlite3 *connection(const Table &table);
 //
 // Reading: an empty (null) field reads as "" / 0 / false, except that an empty text field
 // read as an integer throws, as any other text that is not a number does. Read as an integer,
-// a stored number the field cannot hold (outside int16 for Port and ROLE, outside int32 for
+// a stored number the field cannot hold (outside int16 for ROLE, outside int32 for
 // the other fields and for texts) throws too, rather than wrapping. A bool reads as text
 // "True" or "False"; an integer as its decimal text.
 // Writing (only between append()/edit() and post()): "" or clear() makes the field empty.
 // A text(n) field keeps at most n bytes of its code page 936 form, cut on a character
-// boundary. Integer fields take decimal text; int16 fields (Port, ROLE) refuse values
+// boundary. Integer fields take decimal text; the int16 field ROLE refuses values
 // outside -32768..32767. Refused writes throw TableError and leave the field as it was.
 class Field
 {

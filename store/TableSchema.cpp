@@ -27,7 +27,7 @@ QVector<TableSchema> makeSchemas()
           {QStringLiteral("ComType"), T::Text, 10, false},
           {QStringLiteral("ComNum"), T::Text, 5, false},
           {QStringLiteral("IP"), T::Text, 15, false},
-          {QStringLiteral("Port"), T::Int16, 0, false},
+          {QStringLiteral("Port"), T::Int32, 0, false}, // TCP ports reach 65535
           {QStringLiteral("Mask"), T::Text, 15, false}},
          0},
         {QStringLiteral("ChannelDescDB.DB"), QStringLiteral("ChannelDescDB.DB"), QStringLiteral("ChannelDescDB"),

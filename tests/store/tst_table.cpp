@@ -392,22 +392,23 @@ private slots:
         QVERIFY(t->fieldByName(u("Port")).isNull());
     }
 
-    void int16Range_data()
+    void integerFieldRanges_data()
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("Port 32767") << u("MatrixDB.DB") << u("Port") << u("32767") << true;
-        QTest::newRow("Port -32768") << u("MatrixDB.DB") << u("Port") << u("-32768") << true;
-        QTest::newRow("Port 32768") << u("MatrixDB.DB") << u("Port") << u("32768") << false;
-        QTest::newRow("Port 65535") << u("MatrixDB.DB") << u("Port") << u("65535") << false;
-        QTest::newRow("Port -32769") << u("MatrixDB.DB") << u("Port") << u("-32769") << false;
+        // Port holds every TCP port (the editor keeps it to 1..65535).
+        QTest::newRow("Port 32768") << u("MatrixDB.DB") << u("Port") << u("32768") << true;
+        QTest::newRow("Port 65535") << u("MatrixDB.DB") << u("Port") << u("65535") << true;
+        QTest::newRow("Port -32769") << u("MatrixDB.DB") << u("Port") << u("-32769") << true;
+        QTest::newRow("ROLE 32767") << u("RoleDB.db") << u("ROLE") << u("32767") << true;
+        QTest::newRow("ROLE -32769") << u("RoleDB.db") << u("ROLE") << u("-32769") << false;
         QTest::newRow("ROLE 40000") << u("RoleDB.db") << u("ROLE") << u("40000") << false;
         QTest::newRow("ROLE 1") << u("RoleDB.db") << u("ROLE") << u("1") << true;
     }
 
-    void int16Range()
+    void integerFieldRanges()
     {
         QFETCH(QString, table);
         QFETCH(QString, field);
@@ -500,7 +501,7 @@ private slots:
         QTest::newRow("InNum int min - 1") << u("MatrixDB.DB") << u("InNum") << u("-2147483649") << false << 0;
         QTest::newRow("ChannelNo 2^32") << u("ChannelDescDB.DB") << u("ChannelNo") << u("4294967296") << false << 0;
         QTest::newRow("Port 2^32 + 5000") << u("MatrixDB.DB") << u("Port") << u("4294972296") << false << 0;
-        QTest::newRow("Port 40000") << u("MatrixDB.DB") << u("Port") << u("40000") << false << 0;
+        QTest::newRow("Port 44599") << u("MatrixDB.DB") << u("Port") << u("44599") << true << 44599;
         QTest::newRow("Port -32768") << u("MatrixDB.DB") << u("Port") << u("-32768") << true << -32768;
         QTest::newRow("ROLE 65536") << u("RoleDB.db") << u("ROLE") << u("65536") << false << 0;
         QTest::newRow("ROLE as text 65537") << u("RoleDB.db") << u("ROLE") << u("'65537'") << false << 0;
@@ -693,11 +694,11 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("port");
         QTest::addColumn<bool>("refusedOnPost");
-        QTest::newRow("new row, port out of range") << false << u("新") << u("65535") << false;
+        QTest::newRow("new row, port out of range") << false << u("新") << u("4294967296") << false;
         QTest::newRow("new row, port not a number") << false << u("新") << u("5a") << false;
         QTest::newRow("new row, name already there") << false << u("已有") << u("5000") << true;
         QTest::newRow("new row, name empty") << false << QString() << u("5000") << true;
-        QTest::newRow("changed row, port out of range") << true << u("已有") << u("40000") << false;
+        QTest::newRow("changed row, port out of range") << true << u("已有") << u("-2147483649") << false;
         QTest::newRow("changed row, renamed onto another") << true << u("另一") << u("5000") << true;
     }
 
