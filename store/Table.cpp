@@ -89,6 +89,7 @@ void Table::setDatabaseName(const QString &folder)
 {
     d->requireInactive();
     d->folder = folder;
+    d->realFolder.clear();
 }
 
 QString Table::databaseName() const { return d->folder; }
@@ -102,13 +103,18 @@ void Table::setTableName(const QString &name)
 
 QString Table::tableName() const { return d->name; }
 
-QString Table::filePath() const { return d->path(); }
+QString Table::filePath() const { return QDir(d->folder).filePath(tableFileName(d->name)); }
 
 const TableSchema *Table::schema() const { return d->schema; }
 
 bool Table::exists() const
 {
-    return !d->name.isEmpty() && QFileInfo(d->path()).isFile();
+    if (d->name.isEmpty())
+        return false;
+    // A link in the table's place takes its name: nothing is created through it, and opening
+    // it says what it is.
+    const QString path = d->path();
+    return QFileInfo(path).isFile() || detail::isLink(path);
 }
 
 void Table::createTable()
@@ -116,12 +122,14 @@ void Table::createTable()
     const TableSchema &s = d->requireSchema();
     d->requireInactive();
     const QString path = d->path();
-    if (QFileInfo::exists(path))
+    d->refuseLink(path);
+    if (detail::nameTaken(path))
         d->fail(QStringLiteral("\"%1\" already exists").arg(path));
     if (!QFileInfo(d->folder).isDir())
         d->fail(QStringLiteral("the database folder \"%1\" does not exist").arg(d->folder));
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     try {
         if (rc != SQLITE_OK)
             d->fail(QStringLiteral("cannot create \"%1\": %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
@@ -140,6 +148,7 @@ void Table::open()
         return;
     const TableSchema &s = d->requireSchema();
     const QString path = d->path();
+    d->refuseLink(path);
     if (!QFileInfo(path).isFile())
         d->fail(QStringLiteral("the table does not exist in \"%1\"").arg(d->folder));
     // Storing needs the file and its folder (SQLite keeps its log beside the file). A table
@@ -156,10 +165,14 @@ void Table::open()
         uri += !folderWritable && !logBeside ? "?immutable=1" : "?mode=ro";
     }
     sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_URI | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    // No link is followed, also when one is put in place after the look above.
+    const int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (sqlite3_open_v2(uri.constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const bool link = sqlite3_extended_errcode(db) == SQLITE_CANTOPEN_SYMLINK;
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
+        if (link)
+            d->fail(QStringLiteral("\"%1\" is a link").arg(path));
         d->fail(QStringLiteral("cannot open \"%1\": %2").arg(path, msg));
     }
     d->db = db;

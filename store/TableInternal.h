@@ -12,6 +12,12 @@ class Table;
 
 namespace detail {
 
+// Whether file is a symbolic link (dangling or not).
+bool isLink(const QString &file);
+
+// Whether anything, a dangling link included, has that name.
+bool nameTaken(const QString &file);
+
 // Runs sql on db; throws TableError naming table on failure.
 void exec(sqlite3 *db, const QString &sql, const QString &table);
 

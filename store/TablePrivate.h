@@ -25,6 +25,7 @@ namespace store {
 struct Table::Private
 {
     QString folder;
+    mutable QString realFolder; // folder with its links resolved, once it exists
     QString name;
     const TableSchema *schema = nullptr;
     sqlite3 *db = nullptr;
@@ -81,7 +82,24 @@ struct Table::Private
             fail(QStringLiteral("the table has no key"));
     }
 
-    QString path() const { return QDir(folder).filePath(tableFileName(name)); }
+    // The folder may be reached through links (the installed program's is); it is resolved
+    // once, the first time it exists, and the table's own name is never followed.
+    QString resolvedFolder() const
+    {
+        if (realFolder.isEmpty())
+            realFolder = QFileInfo(folder).canonicalFilePath();
+        return realFolder.isEmpty() ? folder : realFolder;
+    }
+
+    QString path() const { return QDir(resolvedFolder()).filePath(tableFileName(name)); }
+
+    // A link in the place of a table is refused, dangling or not: a member of the tables'
+    // group could otherwise point another user's console at a file of that user's own.
+    void refuseLink(const QString &file) const
+    {
+        if (detail::isLink(file))
+            fail(QStringLiteral("\"%1\" is a link").arg(file));
+    }
 
     QString columnList() const
     {

@@ -2,6 +2,10 @@
 
 #include "store/TableInternal.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace store::detail {
 
 QString quoted(const QString &identifier)
@@ -29,6 +33,18 @@ QString failureReason(sqlite3 *db, const QString &message)
     if (!field.isEmpty())
         where += QStringLiteral(", field \"%1\"").arg(field);
     throw TableError(where + QStringLiteral(": ") + reason);
+}
+
+bool isLink(const QString &file)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(file).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool nameTaken(const QString &file)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(file).constData(), &st) == 0;
 }
 
 void exec(sqlite3 *db, const QString &sql, const QString &table)

@@ -263,6 +263,79 @@ private slots:
         t.close(); // closing a closed table does nothing
     }
 
+    // The tables folder may be reached through a link (the installed program's is); a table
+    // must not: a link planted in its place, dangling or not, is refused by every operation
+    // and nothing is created or written through it.
+    void linkInPlaceOfTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("Config.DB, dangling") << u("Config.DB") << true;
+        QTest::newRow("Config.DB, to a table") << u("Config.DB") << false;
+        QTest::newRow("RoleDB.db, to a table") << u("RoleDB.db") << false;
+        QTest::newRow("MatrixDB.DB, dangling") << u("MatrixDB.DB") << true;
+    }
+
+    void linkInPlaceOfTable()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, dangling);
+        dir->writeDelivered();
+        // Somebody's own file, a table of the same kind, and the link to it (or to where it
+        // would be) in the place of the table.
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString target = elsewhere.path() + u("/") + store::tableFileName(table);
+        if (!dangling && table == u("Config.DB"))
+            QVERIFY(store::ensureConfigTable(elsewhere.path()));
+        else if (!dangling)
+            QVERIFY(QFile::copy(dir->databaseFolder() + u("/") + store::tableFileName(table), target));
+        const QByteArray targetBefore = [&] {
+            QFile f(target);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        const QString place = dir->databaseFolder() + u("/") + store::tableFileName(table);
+        QFile::remove(place);
+        QVERIFY(QFile::link(target, place));
+
+        if (table == u("Config.DB"))
+            QVERIFY(!store::ensureConfigTable(dir->databaseFolder()));
+        Table t;
+        t.setDatabaseName(dir->databaseFolder());
+        t.setTableName(table);
+        QVERIFY(t.exists()); // the name is taken
+        for (const QString &msg : {refusal([&] { t.open(); }), refusal([&] { t.createTable(); })})
+            QVERIFY2(msg.contains(table) && msg.contains(u("is a link")), qPrintable(msg));
+        QVERIFY(!t.active());
+
+        QCOMPARE(QFileInfo::exists(target), !dangling);
+        if (!dangling) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), targetBefore);
+        }
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 dangling ? QStringList() : QStringList{store::tableFileName(table)});
+    }
+
+    void folderReachedThroughLink()
+    {
+        dir->writeDelivered();
+        QTemporaryDir other;
+        QVERIFY(other.isValid());
+        const QString link = other.path() + u("/KorvathDB");
+        QVERIFY(QFile::link(dir->databaseFolder(), link));
+        QVERIFY(store::ensureConfigTable(link));
+        Table t;
+        t.setDatabaseName(link);
+        t.setTableName(u("MatrixDB.DB"));
+        t.open();
+        QCOMPARE(t.recordCount(), 3);
+        addRow(t, {{u("Name"), u("新")}});
+        QCOMPARE(dir->rows(u("MatrixDB.DB")).size(), 4);
+        QCOMPARE(dir->rows(u("Config.DB")), Rows({{u("timeout"), u("1000")}}));
+    }
+
     void openAndCloseTwice()
     {
         dir->addUser(u("admin"), u("admin"), 0);
