@@ -3,7 +3,6 @@
 #include "store/TablePrivate.h"
 
 #include <QFile>
-#include <QUrl>
 
 #include <unistd.h>
 
@@ -156,12 +155,12 @@ void Table::open()
     const QFileInfo info(path);
     const bool folderWritable = ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) == 0;
     const bool readOnly = !folderWritable || ::access(QFile::encodeName(path).constData(), W_OK) != 0;
-    QByteArray uri = "file:" + QUrl::toPercentEncoding(info.absoluteFilePath(), "/");
+    QByteArray uri = detail::fileUri(info.absoluteFilePath());
     if (readOnly) {
-        // Reading a write-ahead-logged file needs a shared-memory file beside it, which a
-        // read-only folder cannot take. Without a log there nobody is writing the file (a
-        // writer keeps its log beside it), so it is read as it stands.
-        const bool logBeside = QFileInfo::exists(path + QStringLiteral("-wal"));
+        // Reading a write-ahead-logged file (as older consoles left them) needs a
+        // shared-memory file beside it, which a read-only folder cannot take. Without a log
+        // or journal there nobody is writing the file, so it is read as it stands.
+        const bool logBeside = QFileInfo::exists(path + QStringLiteral("-wal")) || QFileInfo::exists(path + QStringLiteral("-journal"));
         uri += !folderWritable && !logBeside ? "?immutable=1" : "?mode=ro";
     }
     sqlite3 *db = nullptr;
@@ -179,10 +178,8 @@ void Table::open()
     d->readOnly = readOnly || sqlite3_db_readonly(db, "main") == 1;
     try {
         sqlite3_busy_timeout(db, detail::LockWaitMilliseconds);
-        // Write-ahead log with a full sync on every commit: each post or delete is durable
-        // when it returns, at one sync per commit instead of the rollback journal's three.
         if (!d->readOnly)
-            detail::exec(db, QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL"), d->name);
+            detail::useRollbackJournal(db, QStringLiteral("main"), d->name);
         // The file must hold the declared fields.
         QStringList columns;
         {
@@ -210,10 +207,13 @@ void Table::close()
 {
     if (d->state == State::Inactive)
         return;
-    sqlite3_close(d->db); // an open batch is rolled back with it
+    if (d->tx) {
+        const std::shared_ptr<detail::SharedTransaction> tx = d->tx;
+        tx->abandon(); // nothing of it is stored
+    }
+    sqlite3_close(d->db);
     d->db = nullptr;
     d->readOnly = false;
-    d->inBatch = false;
     d->state = State::Inactive;
     d->rows.clear();
     d->pos = -1;
@@ -224,47 +224,6 @@ void Table::close()
     d->modified = false;
     d->refused = false;
     d->editRowid = -1;
-}
-
-int Table::beginBatch()
-{
-    d->requireActive();
-    if (d->inBatch)
-        d->fail(QStringLiteral("a batch is already open on this handle"));
-    if (d->readOnly)
-        d->fail(QStringLiteral("the table is read-only"));
-    detail::exec(d->db, QStringLiteral("BEGIN IMMEDIATE"), d->name);
-    d->inBatch = true;
-    return ++d->batchNumber;
-}
-
-void Table::commitBatch(int batch)
-{
-    if (!d->inBatch || batch != d->batchNumber)
-        d->fail(QStringLiteral("the batch was ended when the table was closed"));
-    d->requireBatchAlive();
-    detail::exec(d->db, QStringLiteral("COMMIT"), d->name);
-    d->inBatch = false;
-}
-
-void Table::dropBatch(int batch) noexcept
-{
-    if (!d->inBatch || batch != d->batchNumber)
-        return;
-    d->inBatch = false;
-    sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
-    // The row being written belonged to the abandoned work: a later move must not store it.
-    cancel();
-    try {
-        const qint64 was = d->pos >= 0 ? d->rows[size_t(d->pos)].rowid : -1;
-        d->requery();
-        d->relocate(was, d->pos);
-        d->bof = d->pos < 0;
-        d->eof = d->pos < 0;
-    } catch (...) {
-        d->rows.clear();
-        d->clearPosition();
-    }
 }
 
 bool Table::active() const { return d->state != State::Inactive; }

@@ -3,7 +3,7 @@
 
 #include "CatalogueFixture.h"
 
-#include "store/TableBatch.h"
+#include "store/Transaction.h"
 
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -523,9 +523,9 @@ void TestMarixedit::refusedAddLeavesNothing()
     other.setDatabaseName(e.c.dir.databaseFolder());
     other.setTableName(QStringLiteral("ScreenDescDB"));
     other.open();
-    std::optional<store::TableBatch> lock;
+    std::optional<store::Transaction> lock;
     if (lockPresets)
-        lock.emplace(other);
+        lock.emplace(std::initializer_list<store::Table *>{&other});
 
     e.enter({QStringLiteral("HDMI"), name, QStringLiteral("8"), QStringLiteral("4"), true, port.isEmpty() ? 2 : 1});
     e.form3->Edit6->setText(port);

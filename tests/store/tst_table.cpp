@@ -1,6 +1,6 @@
 #include "store/GbkText.h"
 #include "store/Table.h"
-#include "store/TableBatch.h"
+#include "store/Transaction.h"
 #include "store/TableInternal.h"
 #include "store/TableSchema.h"
 #include "tests/support/TempProgramFolder.h"
@@ -417,7 +417,7 @@ private slots:
         QTest::newRow("IP text(15)") << u("MatrixDB.DB") << u("IP") << u("192.168.100.200.1") << u("192.168.100.200");
         QTest::newRow("channel Desc") << u("ChannelDescDB.DB") << u("Desc") << u("x") + chinese21 << u("x") + u("演").repeated(19);
         QTest::newRow("USERNAME text(10), 11 bytes") << u("RoleDB.db") << u("USERNAME") << u("a用户名称五") << u("a用户名称");
-        QTest::newRow("PASSWORD text(8)") << u("RoleDB.db") << u("PASSWORD") << u("123456789") << u("12345678");
+        QTest::newRow("PASSWORD text(128)") << u("RoleDB.db") << u("PASSWORD") << QString(129, QLatin1Char('$')) << QString(128, QLatin1Char('$'));
     }
 
     void textWidths()
@@ -1051,14 +1051,14 @@ private slots:
 
     // --- transactions -----------------------------------------------------------------------
 
-    // Each post and delete is durable and alone: write-ahead log, full sync, one commit of
+    // Each post and delete is durable and alone: rollback journal, full sync, one commit of
     // its own, seen by another program as soon as it returns; a refused post commits nothing.
     void oneDurableTransactionPerChange()
     {
         dir->createEmptyTable(u("MatrixDB.DB"));
         auto t = open(u("MatrixDB.DB"));
         sqlite3 *db = store::detail::connection(*t);
-        QCOMPARE(pragmaValue(db, "journal_mode"), u("wal"));
+        QCOMPARE(pragmaValue(db, "journal_mode"), u("delete"));
         QCOMPARE(pragmaValue(db, "synchronous"), u("2"));
         const CommitCounter counter(db);
         RawConnection other(t->filePath());
@@ -1082,73 +1082,165 @@ private slots:
         QCOMPARE(other.count(u("MatrixDB")), 2);
     }
 
-    // A batch stores all its posts in one transaction when committed; the rows are the
-    // handle's own until then.
-    void batchStoresAllAtCommit()
+    // A transaction stores all its posts at once when committed; the rows are the handle's
+    // own until then. Afterwards each post is its own transaction again.
+    void transactionStoresAllAtCommit()
     {
         dir->createEmptyTable(u("ChannelDescDB.DB"));
         auto t = open(u("ChannelDescDB.DB"));
-        const CommitCounter counter(store::detail::connection(*t));
         RawConnection other(t->filePath());
         {
-            store::TableBatch batch(*t);
+            store::Transaction change({t.get()});
+            const CommitCounter counter(store::detail::connection(*t));
             for (int k = 1; k <= 177; ++k)
                 addRow(*t, {{u("MatrixName"), u("M")}, {u("ChannelType"), u("In")}, {u("ChannelNo"), QString::number(k)}});
             QCOMPARE(t->recordCount(), 177);
             QCOMPARE(other.count(u("ChannelDescDB")), 0);
             QCOMPARE(counter.commits(), 0);
-            QVERIFY(refusal([&] { store::TableBatch second(*t); }).contains(u("batch")));
-            batch.commit();
+            QVERIFY(refusal([&] { store::Transaction second({t.get()}); }).contains(u("transaction")));
+            change.commit();
+            QCOMPARE(counter.commits(), 1);
         }
-        QCOMPARE(counter.commits(), 1);
         QCOMPARE(other.count(u("ChannelDescDB")), 177);
         const QStringList numbers = column(u("ChannelDescDB.DB"), 3);
         QCOMPARE(numbers.size(), 177);
         QCOMPARE(numbers.first(), u("1"));
         QCOMPARE(numbers.last(), u("177"));
-        // Afterwards each post is its own transaction again.
+        const CommitCounter counter(store::detail::connection(*t));
         addRow(*t, {{u("MatrixName"), u("N")}});
-        QCOMPARE(counter.commits(), 2);
+        QCOMPARE(counter.commits(), 1);
+        QCOMPARE(other.count(u("ChannelDescDB")), 178);
     }
 
-    // Left without commit (the caller's error, or a refusal inside it), a batch stores
-    // nothing, and the handle shows the stored rows only; the row it was writing is dropped.
-    void batchLeftWithoutCommitStoresNothing_data()
+    // One transaction over the three tables of a matrix: stored all together, or, left
+    // without commit (the caller gives up, a refusal in the last table, one of the tables
+    // closed), nothing in any of them; the handles then show the stored rows only and work on.
+    void transactionOverSeveralTables_data()
     {
-        QTest::addColumn<bool>("refusedPost");
-        QTest::newRow("the caller gives up") << false;
-        QTest::newRow("a refused post") << true;
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("committed") << u("commit");
+        QTest::newRow("the caller gives up") << u("give up");
+        QTest::newRow("a refused post in the last table") << u("refused");
+        QTest::newRow("a table closed") << u("close");
     }
 
-    void batchLeftWithoutCommitStoresNothing()
+    void transactionOverSeveralTables()
     {
-        QFETCH(bool, refusedPost);
-        dir->addMatrix(u("已有"), u("VCA"), 0, 0, true, u("离线模式"));
-        const Rows before = dir->rows(u("MatrixDB.DB"));
-        auto t = open(u("MatrixDB.DB"));
+        QFETCH(QString, ending);
+        dir->addMatrix(u("已有"), u("VCA"), 1, 1, true, u("离线模式"));
+        const QVector<Rows> before{dir->rows(u("MatrixDB.DB")), dir->rows(u("ChannelDescDB.DB")), dir->rows(u("ScreenDescDB"))};
+        auto matrices = open(u("MatrixDB.DB"));
+        auto channels = open(u("ChannelDescDB.DB"));
+        auto presets = open(u("ScreenDescDB"));
         QString error;
         try {
-            store::TableBatch batch(*t);
-            for (int k = 1; k <= 177; ++k)
-                addRow(*t, {{u("Name"), u("M%1").arg(k)}});
-            t->append();
-            t->fieldByName(u("Name")).setAsString(refusedPost ? u("已有") : u("半行"));
-            if (refusedPost)
-                t->post();
-            else
+            store::Transaction change({matrices.get(), channels.get(), presets.get()});
+            addRow(*matrices, {{u("Name"), u("新")}});
+            addRow(*channels, {{u("MatrixName"), u("新")}, {u("ChannelType"), u("In")}, {u("ChannelNo"), u("1")}});
+            presets->first();
+            presets->deleteRow(); // a row of 已有, gone within the transaction only
+            addRow(*presets, {{u("Name"), u("新")}, {u("SCREEN_NO"), u("1")}});
+            QCOMPARE(matrices->recordCount(), 2);
+            // Another program reads the tables as stored, at once.
+            for (const char *file : {"MatrixDB", "ChannelDescDB", "ScreenDescDB"}) {
+                RawConnection other(dir->databaseFolder() + u("/") + QLatin1String(file) + u(".DB"));
+                QCOMPARE(other.count(QLatin1String(file)), qint64(before.at(file[0] == 'M' ? 0 : file[0] == 'C' ? 1 : 2).size()));
+            }
+            if (ending == u("refused")) {
+                presets->append();
+                presets->post(); // Name is required
+            } else if (ending == u("give up")) {
                 throw std::runtime_error("the caller gives up");
-            batch.commit();
+            } else if (ending == u("close")) {
+                channels->close();
+            }
+            change.commit();
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
         }
-        QVERIFY2(error.contains(refusedPost ? u("已有") : u("gives up")), qPrintable(error));
-        QCOMPARE(t->state(), Table::State::Browse);
-        QCOMPARE(t->recordCount(), before.size());
-        t->first();
-        QCOMPARE(t->fieldByName(u("Name")).asString(), u("已有"));
-        QCOMPARE(dir->rows(u("MatrixDB.DB")), before);
-        addRow(*t, {{u("Name"), u("后来")}});
-        QCOMPARE(dir->rows(u("MatrixDB.DB")).size(), before.size() + 1);
+        const QVector<Rows> stored{dir->rows(u("MatrixDB.DB")), dir->rows(u("ChannelDescDB.DB")), dir->rows(u("ScreenDescDB"))};
+        if (ending == u("commit")) {
+            QCOMPARE(error, QString());
+            QCOMPARE(stored.at(0).size(), before.at(0).size() + 1);
+            QCOMPARE(stored.at(1).size(), before.at(1).size() + 1);
+            QCOMPARE(stored.at(2).size(), before.at(2).size());
+            QCOMPARE(stored.at(2).last(), (QStringList{u("新"), u("1"), QString()}));
+            // No journal is left beside the tables.
+            QCOMPARE(QDir(dir->databaseFolder()).entryList(QDir::Files).filter(u("-")), QStringList());
+        } else {
+            QVERIFY2(!error.isEmpty(), qPrintable(ending));
+            if (ending == u("close"))
+                QVERIFY2(error.contains(u("closed")), qPrintable(error));
+            QCOMPARE(stored, before);
+        }
+        QCOMPARE(matrices->state(), Table::State::Browse);
+        QCOMPARE(matrices->recordCount(), stored.at(0).size());
+        QCOMPARE(presets->recordCount(), stored.at(2).size());
+        // Each handle works on alone.
+        addRow(*matrices, {{u("Name"), u("后来")}});
+        addRow(*presets, {{u("Name"), u("后来")}});
+        QCOMPARE(dir->rows(u("MatrixDB.DB")).size(), stored.at(0).size() + 1);
+        QCOMPARE(dir->rows(u("ScreenDescDB")).size(), stored.at(2).size() + 1);
+    }
+
+    // Another program writing one of the tables: the transaction waits about a second for it,
+    // then refuses naming that table, and holds nothing afterwards. While the transaction is
+    // open, another program's writing waits for it the same way.
+    void transactionAndAnotherWriter()
+    {
+        dir->addMatrix(u("已有"), u("VCA"), 1, 1, true, u("离线模式"));
+        auto matrices = open(u("MatrixDB.DB"));
+        auto channels = open(u("ChannelDescDB.DB"));
+        auto presets = open(u("ScreenDescDB"));
+        {
+            RawConnection other(channels->filePath());
+            QVERIFY(other.exec(u("BEGIN IMMEDIATE; DELETE FROM ChannelDescDB")));
+            QElapsedTimer clock;
+            clock.start();
+            const QString msg = refusal([&] { store::Transaction change({matrices.get(), channels.get(), presets.get()}); });
+            QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY2(msg.contains(u("ChannelDescDB.DB")) && msg.contains(u("locked by another program")), qPrintable(msg));
+            QVERIFY(other.exec(u("ROLLBACK")));
+        }
+        // Nothing is held: another program writes every table at once.
+        for (const Table *t : {matrices.get(), channels.get(), presets.get()}) {
+            RawConnection other(t->filePath());
+            QVERIFY(other.exec(u("BEGIN IMMEDIATE; COMMIT")));
+        }
+
+        store::Transaction change({matrices.get(), channels.get(), presets.get()});
+        addRow(*matrices, {{u("Name"), u("新")}});
+        RawConnection other(presets->filePath());
+        QVERIFY(!other.exec(u("BEGIN IMMEDIATE"))); // held for the transaction, also unchanged
+        QCOMPARE(other.count(u("ScreenDescDB")), 32);
+        change.commit();
+        QVERIFY(other.exec(u("BEGIN IMMEDIATE; ROLLBACK")));
+    }
+
+    // A table an older console left with a write-ahead log is changed over to the rollback
+    // journal when it is opened; while another connection still holds it with its log, it
+    // cannot take part in a transaction.
+    void writeAheadLogChangedOver()
+    {
+        dir->addMatrix(u("已有"), u("VCA"), 1, 1, true, u("离线模式"));
+        const QString file = dir->databaseFolder() + u("/ChannelDescDB.DB");
+        {
+            RawConnection older(file);
+            QVERIFY(older.exec(u("PRAGMA journal_mode = WAL")));
+        }
+        {
+            auto channels = open(u("ChannelDescDB.DB"));
+            QCOMPARE(pragmaValue(store::detail::connection(*channels), "journal_mode"), u("delete"));
+        }
+        RawConnection older(file);
+        QVERIFY(older.exec(u("PRAGMA journal_mode = WAL; SELECT count(*) FROM ChannelDescDB")));
+        auto matrices = open(u("MatrixDB.DB"));
+        auto channels = open(u("ChannelDescDB.DB"));
+        QCOMPARE(channels->recordCount(), 2);
+        const QString msg = refusal([&] { store::Transaction change({matrices.get(), channels.get()}); });
+        QVERIFY2(msg.contains(u("ChannelDescDB.DB")) && msg.contains(u("locked by another program")), qPrintable(msg));
+        addRow(*channels, {{u("MatrixName"), u("新")}}); // alone it is stored, with the log
+        QCOMPARE(older.count(u("ChannelDescDB")), 3);
     }
 
     // --- access rights and other programs ----------------------------------------------------
@@ -1211,14 +1303,15 @@ private slots:
             users.open();
             if (!users.findKey(u("admin")))
                 return u("admin not found");
+            const QString password = users.fieldByName(u("PASSWORD")).asString();
             users.edit();
             users.fieldByName(u("PASSWORD")).setAsString(u("changed"));
             for (const QString &msg : {refusal([&] { users.post(); }), refusal([&] { users.deleteRow(); }),
-                                       refusal([&] { store::TableBatch batch(users); })}) {
+                                       refusal([&] { store::Transaction change({&users}); })}) {
                 if (!msg.contains(u("RoleDB.db")) || !msg.contains(u("read-only")))
                     return u("refusal: ") + msg;
             }
-            if (users.fieldByName(u("PASSWORD")).asString() != u("admin") || !users.findKey(u("oper")))
+            if (users.fieldByName(u("PASSWORD")).asString() != password || !users.findKey(u("oper")))
                 return u("the handle lost its rows");
             return QString();
         });
