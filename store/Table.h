@@ -63,9 +63,10 @@ private:
 //
 // Access: a table whose file or folder the user may not write is read all the same; a post
 // or delete on it throws TableError ("the table is read-only"). While another program is
-// writing the table, reading goes on, and a post or delete waits about one second for it,
-// then throws TableError ("the table is locked by another program"), storing nothing. A
-// program holding the table exclusively keeps even reading out the same way.
+// writing the table, reading goes on (only the moment of its commit, milliseconds, is
+// waited for), and a post or delete waits about one second for it, then throws TableError
+// ("the table is locked by another program"), storing nothing. A program holding the table
+// exclusively keeps even reading out the same way.
 //
 // Files: the table name is the file name in the database folder; a name without extension
 // stands for name + ".DB" ("ScreenDescDB" is ScreenDescDB.DB). The folder may be reached
