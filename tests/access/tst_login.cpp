@@ -268,12 +268,14 @@ void TestLogin::plainPasswordReplacedByHash()
 {
     m_dir->addUser(QStringLiteral("old"), QStringLiteral("密码ab"), 1);
     QCOMPARE(accesstest::storedUser(*m_dir, QStringLiteral("old")).value(1), QStringLiteral("密码ab"));
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(accesstest::logIn(*m_dir, QStringLiteral("old"), QStringLiteral("密码ab")), 1);
+    qInfo("a login that stores the hash took %lld ms (window included)", clock.elapsed());
     const QString hash = accesstest::storedUser(*m_dir, QStringLiteral("old")).value(1);
     QVERIFY2(accesstest::isHash(hash), qPrintable(hash));
 
-    QElapsedTimer clock;
-    clock.start();
+    clock.restart();
     QCOMPARE(accesstest::logIn(*m_dir, QStringLiteral("old"), QStringLiteral("密码ab")), 1);
     qInfo("a login against a stored hash took %lld ms (window included)", clock.elapsed());
     QCOMPARE(accesstest::storedUser(*m_dir, QStringLiteral("old")).value(1), hash); // stored once

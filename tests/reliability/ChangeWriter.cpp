@@ -2,28 +2,17 @@
 
 #include "catalogue/Marixedit.h"
 #include "console/Main.h"
+#include "tests/reliability/EditorWriter.h"
 #include "tests/reliability/KillingVfs.h"
 #include "tests/reliability/WriterOutput.h"
 #include "ui/Messages.h"
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 
 namespace reliability {
 
 namespace {
-
-void fill(TForm3 &editor, const QString &name, int in, int out)
-{
-    editor.ComboBox1->setCurrentIndex(editor.ComboBox1->findText(QStringLiteral("VCA")));
-    editor.Edit1->setText(name);
-    editor.Edit2->setText(QString::number(in));
-    editor.Edit3->setText(QString::number(out));
-    editor.RadioButton3->setChecked(true);
-}
 
 void select(TForm3 &editor, const QString &name)
 {
@@ -44,15 +33,15 @@ int runChangeWriter(const QString &appDirectory, const QString &kind, int killAt
 
     QPushButton *button = nullptr;
     if (kind == QLatin1String("add")) {
-        fill(editor, QStringLiteral("矩阵C"), 3, 2);
+        fillEditor(editor, QStringLiteral("矩阵C"), 3, 2);
         button = editor.BitBtn1;
     } else if (kind == QLatin1String("modify")) {
         select(editor, QStringLiteral("矩阵A"));
-        fill(editor, QStringLiteral("矩阵A"), 5, 1);
+        fillEditor(editor, QStringLiteral("矩阵A"), 5, 1);
         button = editor.Button2;
     } else if (kind == QLatin1String("rename")) {
         select(editor, QStringLiteral("矩阵A"));
-        fill(editor, QStringLiteral("矩阵D"), 2, 2);
+        fillEditor(editor, QStringLiteral("矩阵D"), 2, 2);
         button = editor.Button2;
     } else if (kind == QLatin1String("delete")) {
         select(editor, QStringLiteral("矩阵A"));
