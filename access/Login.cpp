@@ -1,5 +1,8 @@
 #include "access/Login.h"
 
+#include "access/Password.h"
+#include "access/Roles.h"
+
 #include "ui/Handler.h"
 #include "ui/FormLook.h"
 #include "store/TableScope.h"
@@ -36,22 +39,6 @@ class LoginSettings : public QSettings
 public:
     LoginSettings() : QSettings(QSettings::NativeFormat, QSettings::UserScope, SettingsOrganisation) {}
 };
-
-constexpr int AdministratorRole = 0;
-constexpr int OperatorRole = 1;
-
-// The rights a user row grants: an administrator's only for a ROLE of 0. Anything else, an
-// empty field or one that holds no number the field can hold included, grants an operator's.
-int grantedRole(const store::Field &role)
-{
-    if (role.isNull())
-        return OperatorRole;
-    try {
-        return role.asInteger() == AdministratorRole ? AdministratorRole : OperatorRole;
-    } catch (const store::TableError &) {
-        return OperatorRole;
-    }
-}
 
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -165,18 +152,37 @@ void TForm6::Button1Click()
             Edit1->setFocus();
             return;
         }
-        if (Table1.fieldByName(QStringLiteral("PASSWORD")).asString() != Edit2->text()) {
+        const access::PasswordMatch match =
+            access::matchPassword(Edit2->text(), Table1.fieldByName(QStringLiteral("PASSWORD")).asString());
+        if (match == access::PasswordMatch::No) {
             Messages::error(QStringLiteral("密码错误！"), this);
             Edit2->setFocus();
             return;
         }
-        role = grantedRole(Table1.fieldByName(QStringLiteral("ROLE")));
+        role = access::grantedRole(Table1.fieldByName(QStringLiteral("ROLE")));
+        if (match == access::PasswordMatch::PlainText)
+            replaceByHash(name);
         qCInfo(lcUser).noquote() << QStringLiteral("user %1 logged in with role %2").arg(name).arg(role);
     }
     m_userRole = role;
     rememberLogin();
     hide();
     emit loggedIn(role);
+}
+
+// A password an older console stored as typed is kept as its hash from its first login on.
+// A table that cannot be written keeps it as it is; the login goes on all the same.
+void TForm6::replaceByHash(const QString &name)
+{
+    try {
+        const QString hash = access::hashPassword(Edit2->text());
+        Table1.edit();
+        Table1.fieldByName(QStringLiteral("PASSWORD")).setAsString(hash);
+        Table1.post();
+    } catch (const PlatformError &e) {
+        Table1.cancel();
+        qCWarning(lcUser).noquote() << QStringLiteral("the password of user %1 stays as typed: %2").arg(name, QString::fromUtf8(e.what()));
+    }
 }
 
 void TForm6::rememberLogin()
@@ -187,7 +193,11 @@ void TForm6::rememberLogin()
         LoginSettings settings;
         settings.beginGroup(SettingsGroup);
         settings.setValue(UserNameValue, Edit1->text());
-        settings.setValue(PasswordValue, Edit2->text());
+        // The password is kept only when the operator asked for it.
+        if (CheckBox1->isChecked())
+            settings.setValue(PasswordValue, Edit2->text());
+        else
+            settings.remove(PasswordValue);
         settings.setValue(SaveFlagValue, CheckBox1->isChecked() ? 1 : 0);
         settings.endGroup();
         settings.sync();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "access/Roles.h"
 #include "store/Table.h"
 #include "ui/FormDialog.h"
 
@@ -25,7 +26,7 @@ public:
     ~TForm6() override;
 
     // Role granted by the last successful login: 0 (administrator) for a stored ROLE of 0,
-    // 1 (operator) for any other; 0 until a login succeeds.
+    // 1 (operator) for any other, and until a login succeeds.
     int UserRole() const { return m_userRole; }
 
     // The settings store of the remembered login: organisation "sarvelon", group "user".
@@ -52,10 +53,11 @@ signals:
     void terminateRequested();
 
 private:
+    void replaceByHash(const QString &name);
     void rememberLogin();
     void endProgram();
 
     QString m_appDirectory;
-    int m_userRole = 0;
+    int m_userRole = access::OperatorRole;
     bool m_ending = false;
 };

@@ -1,5 +1,8 @@
 #include "access/Usermgr.h"
 
+#include "access/Password.h"
+#include "access/Roles.h"
+
 #include "ui/Handler.h"
 #include "ui/ListClick.h"
 #include "ui/FormLook.h"
@@ -24,10 +27,8 @@ const QString UserNameField = QStringLiteral("USERNAME");
 const QString PasswordField = QStringLiteral("PASSWORD");
 const QString RoleField = QStringLiteral("ROLE");
 
-constexpr int OperatorRole = 1;
-constexpr int AdministratorRole = 0;
-
 const QString EmptyInput = QStringLiteral("用户名或密码不能为空!");
+const QString LastAdministrator = QStringLiteral("至少保留一个系统管理员!");
 
 } // namespace
 
@@ -52,7 +53,7 @@ TForm4::TForm4(const QString &appDirectory, QWidget *parent)
     Label3->setGeometry(202, 63, 39, 13);
     Edit2 = new QLineEdit(this);
     Edit2->setGeometry(256, 58, 89, 21);
-    ui::setByteLimit(Edit2, 8);
+    ui::setByteLimit(Edit2, access::PasswordBytes);
     ui::setPasswordEcho(Edit2);
     GroupBox1 = new QGroupBox(QStringLiteral("权限设置"), this);
     GroupBox1->setGeometry(200, 88, 146, 177);
@@ -146,7 +147,7 @@ int TForm4::selectedRow() const
 
 int TForm4::roleFromRadioButtons() const
 {
-    return RadioButton1->isChecked() ? OperatorRole : AdministratorRole;
+    return RadioButton1->isChecked() ? access::OperatorRole : access::AdministratorRole;
 }
 
 void TForm4::ListBox1Click()
@@ -157,21 +158,35 @@ void TForm4::ListBox1Click()
     if (!Table1.findKey(ListBox1->item(row)->text()))
         return;
     Edit1->setText(Table1.fieldByName(UserNameField).asString());
-    Edit2->setText(Table1.fieldByName(PasswordField).asString());
-    store::Field role = Table1.fieldByName(RoleField);
-    if (!role.isNull() && role.asInteger() == OperatorRole)
+    // The stored password is never shown: a password typed here replaces it, an empty box
+    // keeps it.
+    Edit2->clear();
+    // The rights the login grants this row, whatever the row holds.
+    if (access::grantedRole(Table1.fieldByName(RoleField)) == access::OperatorRole)
         RadioButton1->setChecked(true);
     else
         RadioButton2->setChecked(true);
 }
 
-// Fills the started row from the boxes and stores it. A refused row is dropped again, so
-// that the handle is left on the stored rows; the refusal goes on to the error display.
-void TForm4::writeRow()
+// Whether the change would leave no administrator: name is the user changed, an
+// administrator now, who is to be deleted or made an operator.
+bool TForm4::lastAdministrator(const QString &name)
+{
+    if (access::administrators(Table1) != QStringList{name})
+        return false;
+    Messages::info(LastAdministrator, this);
+    return true;
+}
+
+// Fills the started row from the boxes and stores it; passwordHash empty keeps the stored
+// password. A refused row is dropped again, so that the handle is left on the stored rows;
+// the refusal goes on to the error display.
+void TForm4::writeRow(const QString &passwordHash)
 {
     try {
         Table1.fieldByName(UserNameField).setAsString(Edit1->text());
-        Table1.fieldByName(PasswordField).setAsString(Edit2->text());
+        if (!passwordHash.isEmpty())
+            Table1.fieldByName(PasswordField).setAsString(passwordHash);
         Table1.fieldByName(RoleField).setAsInteger(roleFromRadioButtons());
         Table1.post();
     } catch (...) {
@@ -186,8 +201,9 @@ void TForm4::BitBtn1Click()
         Messages::error(EmptyInput, this);
         return;
     }
+    const QString hash = access::hashPassword(Edit2->text());
     Table1.append();
-    writeRow();
+    writeRow(hash);
     // The list shows the name as stored, which is also the key later lookups use.
     const QSignalBlocker blocker(ListBox1);
     ListBox1->addItem(Table1.fieldByName(UserNameField).asString());
@@ -198,7 +214,10 @@ void TForm4::BitBtn2Click()
     const int row = selectedRow();
     if (row < 0)
         return;
-    if (Table1.findKey(ListBox1->item(row)->text()))
+    const QString name = ListBox1->item(row)->text();
+    if (lastAdministrator(name))
+        return;
+    if (Table1.findKey(name))
         Table1.deleteRow();
     const QSignalBlocker blocker(ListBox1);
     delete ListBox1->takeItem(row);
@@ -211,14 +230,20 @@ void TForm4::BitBtn4Click()
     const int row = selectedRow();
     if (row < 0)
         return;
-    if (!Table1.findKey(ListBox1->item(row)->text()))
+    const QString name = ListBox1->item(row)->text();
+    if (!Table1.findKey(name))
         return;
-    if (Edit1->text().isEmpty() || Edit2->text().isEmpty()) {
+    if (Edit1->text().isEmpty()) {
         Messages::error(EmptyInput, this);
         return;
     }
+    if (roleFromRadioButtons() == access::OperatorRole && lastAdministrator(name))
+        return;
+    const QString hash = Edit2->text().isEmpty() ? QString() : access::hashPassword(Edit2->text());
+    if (!Table1.findKey(name)) // the count walked the rows
+        return;
     Table1.edit();
-    writeRow();
+    writeRow(hash);
     // Only a stored change reaches the list; a renamed user keeps its entry.
     const QSignalBlocker blocker(ListBox1);
     ListBox1->item(row)->setText(Table1.fieldByName(UserNameField).asString());

@@ -53,7 +53,8 @@ public:
 private:
     int selectedRow() const;
     int roleFromRadioButtons() const;
-    void writeRow();
+    bool lastAdministrator(const QString &name);
+    void writeRow(const QString &passwordHash);
 
     QString m_appDirectory;
 };

@@ -2,7 +2,7 @@
 
 #include "store/GbkText.h"
 #include "store/Table.h"
-#include "store/TableBatch.h"
+#include "store/Transaction.h"
 
 #include <QHash>
 #include <QPair>
@@ -205,7 +205,7 @@ QList<Channel> channelsOf(store::Table &channels)
 
 void apply(store::Table &channels, const Plan &plan)
 {
-    store::TableBatch batch(channels);
+    store::Transaction transaction({&channels});
     for (const Plan::Change &change : plan.changes) {
         // The rows are the ones planned over, unless another program changed them meanwhile.
         if (!channels.moveTo(change.position)
@@ -218,7 +218,7 @@ void apply(store::Table &channels, const Plan &plan)
         channels.fieldByName(QStringLiteral("DESC")).setAsString(change.channel.desc);
         channels.post();
     }
-    batch.commit();
+    transaction.commit();
 }
 
 } // namespace catalogue::csv

@@ -1,14 +1,14 @@
 // The matrix editor's catalogue operations: add, modify and delete a matrix with its channel
-// and preset rows. Each operation changes the three tables in one batch per table, committed
-// only when every row is written: a refusal anywhere (a duplicate identifier, a bad port, a
-// missing or locked table) leaves all three as they were.
+// and preset rows. Each operation changes the three tables in one transaction, committed only
+// when every row is written: a refusal anywhere (a duplicate identifier, a bad port, a
+// missing or locked table) leaves all three as they were, and so does a crash at any moment.
 
 #include "catalogue/Marixedit.h"
 
 #include "catalogue/MatrixRows.h"
 #include "core/CrosspointTable.h"
 #include "link/DeviceLink.h"
-#include "store/TableBatch.h"
+#include "store/Transaction.h"
 #include "store/TableScope.h"
 #include "ui/NumberText.h"
 #include "ui/Messages.h"
@@ -19,9 +19,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 
-#include <optional>
 
 using ui::uiText;
 
@@ -29,16 +29,37 @@ namespace {
 
 const QString NameField = QStringLiteral("NAME");
 
-// A table opened for one operation with its changes in one batch.
-class BatchedTable
+constexpr qlonglong MinPort = 1;
+constexpr qlonglong MaxPort = 65535;
+
+// Decimal digits with an optional sign and blanks around them, of any length.
+bool wholeNumber(const QString &text, qlonglong *value)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+    if (!digits.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    *value = text.trimmed().toLongLong(&ok, 10);
+    if (!ok) // past 64 bits: as far outside the range as a number gets
+        *value = text.trimmed().startsWith(QLatin1Char('-')) ? MinPort - 1 : MaxPort + 1;
+    return true;
+}
+
+// The channel and preset tables open for one change of a matrix, and the change of all three
+// tables one transaction.
+class CatalogueChange
 {
 public:
-    explicit BatchedTable(store::Table &table) : m_scope(table), m_batch(table) {}
-    void commit() { m_batch.commit(); }
+    CatalogueChange(store::Table &matrices, store::Table &channels, store::Table &presets)
+        : m_channels(channels), m_presets(presets), m_transaction({&matrices, &channels, &presets})
+    {
+    }
+    void commit() { m_transaction.commit(); }
 
 private:
-    store::TableScope m_scope;
-    store::TableBatch m_batch;
+    store::TableScope m_channels;
+    store::TableScope m_presets;
+    store::Transaction m_transaction;
 };
 
 } // namespace
@@ -54,6 +75,15 @@ bool TForm3::validate()
         || ui::textToInteger(Edit3->text()) > core::MaxChannels) {
         Messages::error(uiText("矩阵最大支持72×72"), this);
         return false;
+    }
+    // A number the port field holds must be a TCP port; any other text stays the
+    // conversion error it always was.
+    if (RadioButton2->isChecked()) {
+        qlonglong port = 0;
+        if (wholeNumber(Edit6->text(), &port) && (port < MinPort || port > MaxPort)) {
+            Messages::error(uiText("端口号范围为1-65535!"), this);
+            return false;
+        }
     }
     return true;
 }
@@ -91,9 +121,7 @@ void TForm3::BitBtn1Click()
     // Showing the window may have failed to open the catalogue (missing, damaged, held by
     // another program): it is tried again, so that a refusal names its own reason.
     Table1.open();
-    store::TableBatch matrices(Table1);
-    BatchedTable channels(Table2);
-    BatchedTable presets(Table3);
+    CatalogueChange change(Table1, Table2, Table3);
     Table1.append();
     catalogue::writeMatrixRow(Table1, settings);
     Table1.post();
@@ -104,9 +132,7 @@ void TForm3::BitBtn1Click()
     catalogue::addChannelRows(Table2, name, settings.InNum, settings.OutNum);
     catalogue::removeRows(Table3, catalogue::PresetNameField, name);
     catalogue::addPresetRows(Table3, name);
-    matrices.commit();
-    channels.commit();
-    presets.commit();
+    change.commit();
 
     // Only a stored matrix is listed.
     const QSignalBlocker blocker(ListBox1);
@@ -126,8 +152,7 @@ void TForm3::Button2Click()
         return;
     const QString oldName = Table1.fieldByName(NameField).asString();
 
-    store::TableBatch matrices(Table1);
-    BatchedTable channels(Table2);
+    CatalogueChange change(Table1, Table2, Table3);
     Table1.edit();
     catalogue::writeMatrixRow(Table1, settings);
     Table1.post(); // an identifier another matrix has is refused here, before anything else
@@ -143,16 +168,11 @@ void TForm3::Button2Click()
     catalogue::addChannelRows(Table2, newName, settings.InNum, settings.OutNum, descs);
 
     // The presets follow a renamed matrix; otherwise they are not touched.
-    std::optional<BatchedTable> presets;
     if (renamed) {
-        presets.emplace(Table3);
         catalogue::removeRows(Table3, catalogue::PresetNameField, newName);
         catalogue::renamePresetRows(Table3, oldName, newName);
     }
-    matrices.commit();
-    channels.commit();
-    if (presets)
-        presets->commit();
+    change.commit();
 
     const QSignalBlocker blocker(ListBox1);
     ListBox1->item(row)->setText(newName);
@@ -165,16 +185,13 @@ void TForm3::BitBtn2Click()
         return;
     const QString name = ListBox1->item(row)->text();
     {
-        store::TableBatch matrices(Table1);
-        BatchedTable channels(Table2);
-        BatchedTable presets(Table3);
+        Table1.open();
+        CatalogueChange change(Table1, Table2, Table3);
         if (Table1.findKey(name))
             Table1.deleteRow();
         catalogue::removeRows(Table2, catalogue::ChannelNameField, name);
         catalogue::removeRows(Table3, catalogue::PresetNameField, name);
-        matrices.commit();
-        channels.commit();
-        presets.commit();
+        change.commit();
     }
     const QSignalBlocker blocker(ListBox1);
     delete ListBox1->takeItem(row);

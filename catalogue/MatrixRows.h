@@ -12,7 +12,7 @@ class Table;
 
 // The rows of one matrix beyond its catalogue row: one channel row per input and output in
 // ChannelDescDB.DB, one description row per preset in ScreenDescDB. Every function works on an
-// open handle and changes its filter; the caller groups the changes in a batch.
+// open handle and changes its filter; the caller groups the changes in a transaction.
 namespace catalogue {
 
 constexpr int PresetCount = 32;

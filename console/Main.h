@@ -144,7 +144,7 @@ public:
     // State of the loaded matrix.
     QString AppDirectory;
     QString DatabaseFolder;
-    int UserRole = 0;
+    int UserRole = 1; // an operator's rights until a login grants more
     QString CurrentMatrixName;
     MatrixRecord CurrentMatrix;
     bool GridLoading = false;

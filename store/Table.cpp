@@ -3,7 +3,6 @@
 #include "store/TablePrivate.h"
 
 #include <QFile>
-#include <QUrl>
 
 #include <unistd.h>
 
@@ -89,6 +88,7 @@ void Table::setDatabaseName(const QString &folder)
 {
     d->requireInactive();
     d->folder = folder;
+    d->realFolder.clear();
 }
 
 QString Table::databaseName() const { return d->folder; }
@@ -102,13 +102,18 @@ void Table::setTableName(const QString &name)
 
 QString Table::tableName() const { return d->name; }
 
-QString Table::filePath() const { return d->path(); }
+QString Table::filePath() const { return QDir(d->folder).filePath(tableFileName(d->name)); }
 
 const TableSchema *Table::schema() const { return d->schema; }
 
 bool Table::exists() const
 {
-    return !d->name.isEmpty() && QFileInfo(d->path()).isFile();
+    if (d->name.isEmpty())
+        return false;
+    // A link in the table's place takes its name: nothing is created through it, and opening
+    // it says what it is.
+    const QString path = d->path();
+    return QFileInfo(path).isFile() || detail::isLink(path);
 }
 
 void Table::createTable()
@@ -116,12 +121,14 @@ void Table::createTable()
     const TableSchema &s = d->requireSchema();
     d->requireInactive();
     const QString path = d->path();
-    if (QFileInfo::exists(path))
+    d->refuseLink(path);
+    if (detail::nameTaken(path))
         d->fail(QStringLiteral("\"%1\" already exists").arg(path));
     if (!QFileInfo(d->folder).isDir())
         d->fail(QStringLiteral("the database folder \"%1\" does not exist").arg(d->folder));
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     try {
         if (rc != SQLITE_OK)
             d->fail(QStringLiteral("cannot create \"%1\": %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
@@ -140,6 +147,7 @@ void Table::open()
         return;
     const TableSchema &s = d->requireSchema();
     const QString path = d->path();
+    d->refuseLink(path);
     if (!QFileInfo(path).isFile())
         d->fail(QStringLiteral("the table does not exist in \"%1\"").arg(d->folder));
     // Storing needs the file and its folder (SQLite keeps its log beside the file). A table
@@ -147,29 +155,31 @@ void Table::open()
     const QFileInfo info(path);
     const bool folderWritable = ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) == 0;
     const bool readOnly = !folderWritable || ::access(QFile::encodeName(path).constData(), W_OK) != 0;
-    QByteArray uri = "file:" + QUrl::toPercentEncoding(info.absoluteFilePath(), "/");
+    QByteArray uri = detail::fileUri(info.absoluteFilePath());
     if (readOnly) {
-        // Reading a write-ahead-logged file needs a shared-memory file beside it, which a
-        // read-only folder cannot take. Without a log there nobody is writing the file (a
-        // writer keeps its log beside it), so it is read as it stands.
-        const bool logBeside = QFileInfo::exists(path + QStringLiteral("-wal"));
+        // Reading a write-ahead-logged file (as older consoles left them) needs a
+        // shared-memory file beside it, which a read-only folder cannot take. Without a log
+        // or journal there nobody is writing the file, so it is read as it stands.
+        const bool logBeside = QFileInfo::exists(path + QStringLiteral("-wal")) || QFileInfo::exists(path + QStringLiteral("-journal"));
         uri += !folderWritable && !logBeside ? "?immutable=1" : "?mode=ro";
     }
     sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_URI | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    // No link is followed, also when one is put in place after the look above.
+    const int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (sqlite3_open_v2(uri.constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const bool link = sqlite3_extended_errcode(db) == SQLITE_CANTOPEN_SYMLINK;
         const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
+        if (link)
+            d->fail(QStringLiteral("\"%1\" is a link").arg(path));
         d->fail(QStringLiteral("cannot open \"%1\": %2").arg(path, msg));
     }
     d->db = db;
     d->readOnly = readOnly || sqlite3_db_readonly(db, "main") == 1;
     try {
         sqlite3_busy_timeout(db, detail::LockWaitMilliseconds);
-        // Write-ahead log with a full sync on every commit: each post or delete is durable
-        // when it returns, at one sync per commit instead of the rollback journal's three.
         if (!d->readOnly)
-            detail::exec(db, QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL"), d->name);
+            detail::useRollbackJournal(db, QStringLiteral("main"), d->name);
         // The file must hold the declared fields.
         QStringList columns;
         {
@@ -197,10 +207,13 @@ void Table::close()
 {
     if (d->state == State::Inactive)
         return;
-    sqlite3_close(d->db); // an open batch is rolled back with it
+    if (d->tx) {
+        const std::shared_ptr<detail::SharedTransaction> tx = d->tx;
+        tx->abandon(); // nothing of it is stored
+    }
+    sqlite3_close(d->db);
     d->db = nullptr;
     d->readOnly = false;
-    d->inBatch = false;
     d->state = State::Inactive;
     d->rows.clear();
     d->pos = -1;
@@ -211,47 +224,6 @@ void Table::close()
     d->modified = false;
     d->refused = false;
     d->editRowid = -1;
-}
-
-int Table::beginBatch()
-{
-    d->requireActive();
-    if (d->inBatch)
-        d->fail(QStringLiteral("a batch is already open on this handle"));
-    if (d->readOnly)
-        d->fail(QStringLiteral("the table is read-only"));
-    detail::exec(d->db, QStringLiteral("BEGIN IMMEDIATE"), d->name);
-    d->inBatch = true;
-    return ++d->batchNumber;
-}
-
-void Table::commitBatch(int batch)
-{
-    if (!d->inBatch || batch != d->batchNumber)
-        d->fail(QStringLiteral("the batch was ended when the table was closed"));
-    d->requireBatchAlive();
-    detail::exec(d->db, QStringLiteral("COMMIT"), d->name);
-    d->inBatch = false;
-}
-
-void Table::dropBatch(int batch) noexcept
-{
-    if (!d->inBatch || batch != d->batchNumber)
-        return;
-    d->inBatch = false;
-    sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
-    // The row being written belonged to the abandoned work: a later move must not store it.
-    cancel();
-    try {
-        const qint64 was = d->pos >= 0 ? d->rows[size_t(d->pos)].rowid : -1;
-        d->requery();
-        d->relocate(was, d->pos);
-        d->bof = d->pos < 0;
-        d->eof = d->pos < 0;
-    } catch (...) {
-        d->rows.clear();
-        d->clearPosition();
-    }
 }
 
 bool Table::active() const { return d->state != State::Inactive; }

@@ -14,8 +14,9 @@ namespace store {
 
 struct TableSchema;
 class Table;
-class TableBatch;
+class Transaction;
 namespace detail {
+class SharedTransaction;
 void checkStoredRows(Table &table);
 sqlite3 *connection(const Table &table);
 }
@@ -24,12 +25,12 @@ sqlite3 *connection(const Table &table);
 //
 // Reading: an empty (null) field reads as "" / 0 / false, except that an empty text field
 // read as an integer throws, as any other text that is not a number does. Read as an integer,
-// a stored number the field cannot hold (outside int16 for Port and ROLE, outside int32 for
+// a stored number the field cannot hold (outside int16 for ROLE, outside int32 for
 // the other fields and for texts) throws too, rather than wrapping. A bool reads as text
 // "True" or "False"; an integer as its decimal text.
 // Writing (only between append()/edit() and post()): "" or clear() makes the field empty.
 // A text(n) field keeps at most n bytes of its code page 936 form, cut on a character
-// boundary. Integer fields take decimal text; int16 fields (Port, ROLE) refuse values
+// boundary. Integer fields take decimal text; the int16 field ROLE refuses values
 // outside -32768..32767. Refused writes throw TableError and leave the field as it was.
 class Field
 {
@@ -55,19 +56,22 @@ private:
 
 // A table handle over one SQLite file in the database folder. Offers what the windows
 // need of a table: cursor, field access, append/edit/post/delete, key find, filter.
-// Every post and delete is one atomic, durable transaction (write-ahead log, full sync);
-// refusals throw TableError and leave the stored rows as they were. A TableBatch
-// (store/TableBatch.h) makes all posts and deletes of a handle one transaction instead,
-// stored at its commit() and dropped when it ends without.
+// Every post and delete is one atomic, durable transaction (rollback journal, full sync);
+// refusals throw TableError and leave the stored rows as they were. A Transaction
+// (store/Transaction.h) makes all posts and deletes of several handles one transaction
+// instead, stored at its commit() and dropped when it ends without.
 //
 // Access: a table whose file or folder the user may not write is read all the same; a post
 // or delete on it throws TableError ("the table is read-only"). While another program is
-// writing the table, reading goes on, and a post or delete waits about one second for it,
-// then throws TableError ("the table is locked by another program"), storing nothing. A
-// program holding the table exclusively keeps even reading out the same way.
+// writing the table, reading goes on (only the moment of its commit, milliseconds, is
+// waited for), and a post or delete waits about one second for it, then throws TableError
+// ("the table is locked by another program"), storing nothing. A program holding the table
+// exclusively keeps even reading out the same way.
 //
 // Files: the table name is the file name in the database folder; a name without extension
-// stands for name + ".DB" ("ScreenDescDB" is ScreenDescDB.DB).
+// stands for name + ".DB" ("ScreenDescDB" is ScreenDescDB.DB). The folder may be reached
+// through links; a link in the place of a table is refused ("... is a link"), and nothing is
+// created or opened through it.
 //
 // Order: MatrixDB.DB, Config.DB and RoleDB.db read in order of their key (the byte order of
 // its code page 936 form); ChannelDescDB.DB and ScreenDescDB in the order rows were added.
@@ -157,15 +161,10 @@ public:
 
 private:
     friend class Field;
-    friend class TableBatch;
+    friend class Transaction;
+    friend class detail::SharedTransaction;
     friend void detail::checkStoredRows(Table &table);
     friend sqlite3 *detail::connection(const Table &table);
-
-    // The batch's steps; a batch number keeps a batch that close() ended from touching a
-    // later one.
-    int beginBatch();
-    void commitBatch(int batch);
-    void dropBatch(int batch) noexcept;
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -18,19 +18,46 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace store {
 
+namespace detail {
+
+// The connection a Transaction runs on, lent to the handles that take part in it: the first
+// table's file with the others attached, all in rollback journal mode, so that SQLite commits
+// them together through a super-journal.
+class SharedTransaction
+{
+public:
+    ~SharedTransaction();
+    sqlite3 *db = nullptr;
+    std::vector<Table *> members;
+    bool open = false;  // begun, neither committed nor rolled back
+    QString tableNames; // of every member, for errors of the whole
+
+    void join(Table *table, const QString &schema, const std::shared_ptr<SharedTransaction> &self);
+    // Hands every member its own connection again, after a commit.
+    void release() noexcept;
+    // Rolls back and hands every member its own connection again, showing the stored rows;
+    // a row still being written is dropped.
+    void abandon() noexcept;
+};
+
+} // namespace detail
+
 struct Table::Private
 {
     QString folder;
+    mutable QString realFolder; // folder with its links resolved, once it exists
     QString name;
     const TableSchema *schema = nullptr;
-    sqlite3 *db = nullptr;
+    sqlite3 *db = nullptr;    // the connection in use: its own, or a transaction's
+    sqlite3 *ownDb = nullptr; // its own while it takes part in a transaction
+    QString schemaName;       // of its file on the transaction's connection
+    std::shared_ptr<detail::SharedTransaction> tx;
     bool readOnly = false; // the user may not write the file or its folder
-    bool inBatch = false;  // a TableBatch's transaction is open
-    int batchNumber = 0;   // of the last batch begun
     State state = State::Inactive;
 
     std::vector<detail::RowRef> rows; // the rows the handle shows, in their order
@@ -81,7 +108,24 @@ struct Table::Private
             fail(QStringLiteral("the table has no key"));
     }
 
-    QString path() const { return QDir(folder).filePath(tableFileName(name)); }
+    // The folder may be reached through links (the installed program's is); it is resolved
+    // once, the first time it exists, and the table's own name is never followed.
+    QString resolvedFolder() const
+    {
+        if (realFolder.isEmpty())
+            realFolder = QFileInfo(folder).canonicalFilePath();
+        return realFolder.isEmpty() ? folder : realFolder;
+    }
+
+    QString path() const { return QDir(resolvedFolder()).filePath(tableFileName(name)); }
+
+    // A link in the place of a table is refused, dangling or not: a member of the tables'
+    // group could otherwise point another user's console at a file of that user's own.
+    void refuseLink(const QString &file) const
+    {
+        if (detail::isLink(file))
+            fail(QStringLiteral("\"%1\" is a link").arg(file));
+    }
 
     QString columnList() const
     {
@@ -91,7 +135,11 @@ struct Table::Private
         return cols.join(QStringLiteral(", "));
     }
 
-    QString sqlTable() const { return detail::quoted(schema->sqlName); }
+    QString sqlTable() const
+    {
+        const QString table = detail::quoted(schema->sqlName);
+        return schemaName.isEmpty() ? table : detail::quoted(schemaName) + QLatin1Char('.') + table;
+    }
 
     QVector<QVariant> emptyRow() const { return QVector<QVariant>(schema->fields.size()); }
 
@@ -395,23 +443,39 @@ struct Table::Private
                                        : QStringLiteral("key violation: \"%1\" is already in the table").arg(key.toString()));
     }
 
-    void requireBatchAlive() const
+    void requireTransactionAlive() const
     {
         // Some failures (a full disk) make SQLite roll the whole transaction back; what
         // followed would then be stored piece by piece.
         if (sqlite3_get_autocommit(db))
-            fail(QStringLiteral("the batch was ended by an earlier error; nothing of it is stored"));
+            fail(QStringLiteral("the transaction was ended by an earlier error; nothing of it is stored"));
     }
 
-    // One atomic, durable change; rolled back on any failure. Inside a batch the change is
-    // part of the batch's transaction.
+    // After the rows were changed elsewhere or a transaction was dropped: the stored rows,
+    // staying on the current one where it still is.
+    void showStoredRows() noexcept
+    {
+        try {
+            const qint64 was = pos >= 0 ? rows[size_t(pos)].rowid : -1;
+            requery();
+            relocate(was, pos);
+            bof = pos < 0;
+            eof = pos < 0;
+        } catch (...) {
+            rows.clear();
+            clearPosition();
+        }
+    }
+
+    // One atomic, durable change; rolled back on any failure. Inside a Transaction the change
+    // is part of it.
     template <typename F>
     void transaction(F &&work)
     {
         if (readOnly)
             fail(QStringLiteral("the table is read-only"));
-        if (inBatch) {
-            requireBatchAlive();
+        if (tx) {
+            requireTransactionAlive();
             work();
             return;
         }

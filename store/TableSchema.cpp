@@ -27,7 +27,7 @@ QVector<TableSchema> makeSchemas()
           {QStringLiteral("ComType"), T::Text, 10, false},
           {QStringLiteral("ComNum"), T::Text, 5, false},
           {QStringLiteral("IP"), T::Text, 15, false},
-          {QStringLiteral("Port"), T::Int16, 0, false},
+          {QStringLiteral("Port"), T::Int32, 0, false}, // TCP ports reach 65535
           {QStringLiteral("Mask"), T::Text, 15, false}},
          0},
         {QStringLiteral("ChannelDescDB.DB"), QStringLiteral("ChannelDescDB.DB"), QStringLiteral("ChannelDescDB"),
@@ -47,7 +47,9 @@ QVector<TableSchema> makeSchemas()
          0},
         {QStringLiteral("RoleDB.db"), QStringLiteral("RoleDB.db"), QStringLiteral("RoleDB"),
          {{QStringLiteral("USERNAME"), T::Text, 10, false},
-          {QStringLiteral("PASSWORD"), T::Text, 8, false},
+          // A salted hash of crypt(3): 73 bytes for yescrypt at libxcrypt's default cost,
+          // with room for costlier settings. Rows of older consoles hold up to 8 bytes as typed.
+          {QStringLiteral("PASSWORD"), T::Text, 128, false},
           {QStringLiteral("ROLE"), T::Int16, 0, false}},
          0},
     };

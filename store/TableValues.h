@@ -23,7 +23,7 @@ struct RowRef
 bool keyLess(const RowRef &a, const RowRef &b);
 bool rowidLess(const RowRef &a, const RowRef &b);
 
-// The integers a field holds: int16 for Port and ROLE, int32 for the other number fields and
+// The integers a field holds: int16 for ROLE, int32 for the other number fields and
 // for a number read from a text.
 struct IntegerRange
 {

@@ -9,6 +9,8 @@
 #include "ui/Messages.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -54,6 +56,25 @@ inline QStringList storedUser(const testsupport::TempProgramFolder &dir, const Q
         if (row.value(0) == name)
             return row;
     return {};
+}
+
+// The role a login with that name and password hands over, or -1 when it is refused; what
+// the login showed is left in the message records.
+inline int logIn(const testsupport::TempProgramFolder &dir, const QString &name, const QString &password)
+{
+    TForm6 login(dir.appDirectory());
+    int role = -1;
+    QObject::connect(&login, &TForm6::loggedIn, [&role](int granted) { role = granted; });
+    login.Edit1->setText(name);
+    login.Edit2->setText(password);
+    QTest::mouseClick(login.Button1, Qt::LeftButton);
+    return role;
+}
+
+// A stored password as the console now keeps it: a yescrypt hash of crypt(3).
+inline bool isHash(const QString &stored)
+{
+    return stored.startsWith(QLatin1String("$y$")) && stored.size() > 50;
 }
 
 } // namespace accesstest

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +32,8 @@ private slots:
     void rememberedAcrossStarts();
     void failedAttempt_data();
     void failedAttempt();
+    void plainPasswordReplacedByHash();
+    void hashNotStoredLoginGoesOn();
     void roleGranted_data();
     void roleGranted();
     void enterOnlyInPasswordBox();
@@ -68,7 +71,7 @@ void TestLogin::firstStart()
     QVERIFY(form.Edit1->text().isEmpty());
     QVERIFY(form.Edit2->text().isEmpty());
     QVERIFY(!form.CheckBox1->isChecked());
-    QCOMPARE(form.UserRole(), 0);
+    QCOMPARE(form.UserRole(), 1); // an operator's rights until a login grants more
     // Looking for a remembered login writes nothing.
     QVERIFY(!QFileInfo::exists(TForm6::settingsFileName()));
     QVERIFY(Messages::records().isEmpty());
@@ -160,18 +163,21 @@ void TestLogin::rememberedAcrossStarts()
         QCOMPARE(terminate.size(), 0);
     }
 
-    // Name and password are kept either way; the box only decides the next start.
+    // The password is kept only when the box was ticked.
     const QString file = TForm6::settingsFileName();
+    QCOMPARE(file, m_settingsDir.path() + QStringLiteral("/sarvelon.conf")); // ~/.config/sarvelon.conf
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0600));
-    {
+    const auto rawSettings = [&] {
         QSettings raw(file, QSettings::IniFormat);
         raw.beginGroup(QStringLiteral("user"));
-        QCOMPARE(raw.value(QStringLiteral("USER_NAME")).toString(), name);
-        QCOMPARE(raw.value(QStringLiteral("PWD")).toString(), password);
-        QCOMPARE(raw.value(QStringLiteral("SAVE_FLAG")).toString(), ticked ? QStringLiteral("1") : QStringLiteral("0"));
-    }
+        QStringList values;
+        for (const char *key : {"USER_NAME", "PWD", "SAVE_FLAG"})
+            values << (raw.contains(QLatin1String(key)) ? raw.value(QLatin1String(key)).toString() : QStringLiteral("<none>"));
+        return values;
+    };
+    QCOMPARE(rawSettings(), (QStringList{name, ticked ? password : QStringLiteral("<none>"), ticked ? QStringLiteral("1") : QStringLiteral("0")}));
 
     TForm6 second(m_dir->appDirectory());
     QCOMPARE(second.CheckBox1->isChecked(), ticked);
@@ -183,6 +189,13 @@ void TestLogin::rememberedAcrossStarts()
     QTest::keyClick(second.Edit2, Qt::Key_Return);
     QCOMPARE(loggedIn.size(), 1);
     QCOMPARE(loggedIn.at(0).at(0).toInt(), role);
+
+    // Unticked at a later login, the remembered password goes.
+    TForm6 third(m_dir->appDirectory());
+    QVERIFY(third.CheckBox1->isChecked());
+    QTest::mouseClick(third.CheckBox1, Qt::LeftButton);
+    QTest::keyClick(third.Edit2, Qt::Key_Return);
+    QCOMPARE(rawSettings(), (QStringList{name, QStringLiteral("<none>"), QStringLiteral("0")}));
 }
 
 void TestLogin::failedAttempt_data()
@@ -199,8 +212,13 @@ void TestLogin::failedAttempt_data()
     QTest::newRow("wrong password") << "admin" << "nimda" << "密码错误！" << "Edit2";
     QTest::newRow("empty password") << "oper" << "" << "密码错误！" << "Edit2";
     QTest::newRow("password in other case") << "admin" << "ADMIN" << "密码错误！" << "Edit2";
-    // Only 8 bytes are stored: a longer password starting with the stored one never matches.
+    // A password longer than an operator can set never matches, even when it is stored.
     QTest::newRow("password past 8") << "long8" << "12345678x" << "密码错误！" << "Edit2";
+    QTest::newRow("password cut to 8") << "long8" << "12345678" << "密码错误！" << "Edit2";
+    // A user without a password never logs in, with an empty password or any other.
+    QTest::newRow("no password stored, none typed") << "nopw" << "" << "密码错误！" << "Edit2";
+    QTest::newRow("no password stored, one typed") << "nopw" << "x" << "密码错误！" << "Edit2";
+    QTest::newRow("empty password stored, none typed") << "emptypw" << "" << "密码错误！" << "Edit2";
 }
 
 void TestLogin::failedAttempt()
@@ -212,7 +230,9 @@ void TestLogin::failedAttempt()
     m_dir->addUser(QStringLiteral("abcdefghij"), QStringLiteral("pw"), 0);
     m_dir->addUser(QStringLiteral("long8"), QStringLiteral("12345678x"), 0);
     m_dir->addUser(QString(), QString(), 0);
-    QCOMPARE(accesstest::storedUser(*m_dir, QStringLiteral("long8")).value(1), QStringLiteral("12345678"));
+    m_dir->addUser(QStringLiteral("nopw"), QString(), 0);
+    m_dir->execSql(QStringLiteral("RoleDB.db"), QStringLiteral("INSERT INTO RoleDB VALUES ('emptypw', '', 0)"));
+    const QVector<QStringList> users = m_dir->rows(QStringLiteral("RoleDB.db"));
 
     TForm6 form(m_dir->appDirectory());
     QSignalSpy loggedIn(&form, &TForm6::loggedIn);
@@ -232,6 +252,7 @@ void TestLogin::failedAttempt()
     QCOMPARE(form.Edit1->text(), name);
     QCOMPARE(form.Edit2->text(), password);
     QVERIFY(!QFileInfo::exists(TForm6::settingsFileName()));
+    QCOMPARE(m_dir->rows(QStringLiteral("RoleDB.db")), users);
 
     // The attempt closed its table: another attempt can follow.
     form.Edit1->setText(QStringLiteral("oper"));
@@ -239,6 +260,54 @@ void TestLogin::failedAttempt()
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     QCOMPARE(loggedIn.size(), 1);
     QCOMPARE(form.UserRole(), 1);
+}
+
+// A password stored as typed (by an older console) logs in once more, and that login replaces
+// it by its hash; from then on the hash logs in, and nothing is stored as typed.
+void TestLogin::plainPasswordReplacedByHash()
+{
+    m_dir->addUser(QStringLiteral("old"), QStringLiteral("密码ab"), 1);
+    QCOMPARE(accesstest::storedUser(*m_dir, QStringLiteral("old")).value(1), QStringLiteral("密码ab"));
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(accesstest::logIn(*m_dir, QStringLiteral("old"), QStringLiteral("密码ab")), 1);
+    qInfo("a login that stores the hash took %lld ms (window included)", clock.elapsed());
+    const QString hash = accesstest::storedUser(*m_dir, QStringLiteral("old")).value(1);
+    QVERIFY2(accesstest::isHash(hash), qPrintable(hash));
+
+    clock.restart();
+    QCOMPARE(accesstest::logIn(*m_dir, QStringLiteral("old"), QStringLiteral("密码ab")), 1);
+    qInfo("a login against a stored hash took %lld ms (window included)", clock.elapsed());
+    QCOMPARE(accesstest::storedUser(*m_dir, QStringLiteral("old")).value(1), hash); // stored once
+    QVERIFY(Messages::records().isEmpty());
+    QCOMPARE(accesstest::logIn(*m_dir, QStringLiteral("old"), QStringLiteral("密码a")), -1);
+    QCOMPARE(accesstest::logIn(*m_dir, QStringLiteral("old"), hash), -1); // the hash is no password
+    QCOMPARE(Messages::texts(), (QStringList{QStringLiteral("密码错误！"), QStringLiteral("密码错误！")}));
+
+    // The delivered users are stored hashed.
+    for (const QString &user : {QStringLiteral("admin"), QStringLiteral("oper")})
+        QVERIFY(accesstest::isHash(accesstest::storedUser(*m_dir, user).value(1)));
+}
+
+// A user table that cannot take the hash (another program is writing it) keeps the password
+// as typed; the login goes on without a message.
+void TestLogin::hashNotStoredLoginGoesOn()
+{
+    m_dir->addUser(QStringLiteral("old"), QStringLiteral("pw"), 0);
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(m_dir->databaseFolder() + QStringLiteral("/RoleDB.db")).constData(), &db,
+                             SQLITE_OPEN_READWRITE, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "BEGIN IMMEDIATE; DELETE FROM RoleDB WHERE USERNAME = 'admin'", nullptr, nullptr, nullptr), SQLITE_OK);
+    const int role = accesstest::logIn(*m_dir, QStringLiteral("old"), QStringLiteral("pw"));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QCOMPARE(role, 0);
+    QVERIFY(Messages::records().isEmpty());
+    QCOMPARE(accesstest::storedUser(*m_dir, QStringLiteral("old")).value(1), QStringLiteral("pw"));
+    // The next login stores it.
+    QCOMPARE(accesstest::logIn(*m_dir, QStringLiteral("old"), QStringLiteral("pw")), 0);
+    QVERIFY(accesstest::isHash(accesstest::storedUser(*m_dir, QStringLiteral("old")).value(1)));
 }
 
 // Only a stored ROLE of 0 grants the administrator's rights; any other content, an empty
@@ -333,7 +402,7 @@ void TestLogin::endsProgram()
 
     QCOMPARE(terminate.size(), 1);
     QCOMPARE(loggedIn.size(), 0);
-    QCOMPARE(form.UserRole(), 0);
+    QCOMPARE(form.UserRole(), 1);
     QVERIFY(!QFileInfo::exists(TForm6::settingsFileName()));
 }
 

@@ -81,9 +81,12 @@ private slots:
     void typedAsStored();
     void emptyNameOrPassword_data();
     void emptyNameOrPassword();
+    void modifyKeepsOrReplacesPassword();
     void modifyRoleOnly();
     void modifyActsOnSelectedEntry();
     void deleteSelected();
+    void lastAdministratorKept_data();
+    void lastAdministratorKept();
     void duplicateRefused_data();
     void duplicateRefused();
     void closeEndsTableUse_data();
@@ -220,27 +223,42 @@ void TestUsermgr::opensSortedNothingSelected()
 void TestUsermgr::selectShowsUser_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("role"); // as SQL
     QTest::addColumn<bool>("operatorRole");
-    QTest::newRow("ROLE 0") << "admin" << "admin" << false;
-    QTest::newRow("ROLE 1") << "oper" << "1234" << true;
-    QTest::newRow("ROLE 7") << "odd" << "7" << false;
+    // As the login grants it: only a ROLE of 0 is an administrator.
+    QTest::newRow("ROLE 0") << "admin" << "0" << false;
+    QTest::newRow("ROLE 1") << "oper" << "1" << true;
+    QTest::newRow("ROLE 7") << "odd" << "7" << true;
+    QTest::newRow("ROLE empty") << "odd" << "NULL" << true;
+    QTest::newRow("ROLE unreadable") << "odd" << "'abc'" << true;
+    QTest::newRow("ROLE past 16 bits") << "odd" << "65536" << true;
 }
 
 void TestUsermgr::selectShowsUser()
 {
     QFETCH(QString, name);
-    QFETCH(QString, password);
+    QFETCH(QString, role);
     QFETCH(bool, operatorRole);
     m_dir->addUser(QStringLiteral("odd"), QStringLiteral("7"), 7);
+    m_dir->execSql(QStringLiteral("RoleDB.db"), QStringLiteral("UPDATE RoleDB SET ROLE = %1 WHERE USERNAME = 'odd'").arg(name == QLatin1String("odd") ? role : QStringLiteral("7")));
     TForm4 &form = openForm();
-    // Start from the opposite radio button, so that the click must set it.
+    // Start from the opposite radio button, so that the click must set it: the previous
+    // user's role never stays selected.
     (operatorRole ? form.RadioButton2 : form.RadioButton1)->setChecked(true);
     select(form, name);
+    QVERIFY(Messages::records().isEmpty());
     QCOMPARE(form.Edit1->text(), name);
-    QCOMPARE(form.Edit2->text(), password);
+    // The stored password is never shown: the box starts empty.
+    QCOMPARE(form.Edit2->text(), QString());
     QCOMPARE(form.RadioButton1->isChecked(), operatorRole);
     QCOMPARE(form.RadioButton2->isChecked(), !operatorRole);
+
+    // Saving a new password keeps the rights the user has: an odd row is never promoted.
+    form.Edit2->setText(QStringLiteral("neu"));
+    click(form.BitBtn4);
+    QVERIFY(Messages::records().isEmpty());
+    QCOMPARE(accesstest::storedUser(*m_dir, name).value(2), operatorRole ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(accesstest::logIn(*m_dir, name, QStringLiteral("neu")), operatorRole ? 1 : 0);
 
     // A click on the selected entry refills what was typed over.
     form.Edit1->setText(QStringLiteral("typed"));
@@ -267,20 +285,17 @@ void TestUsermgr::addWithRole()
     click(form.BitBtn1);
 
     QVERIFY(Messages::records().isEmpty());
-    QCOMPARE(accesstest::storedUser(*m_dir, QStringLiteral("bob")),
-             (QStringList{QStringLiteral("bob"), QStringLiteral("pw"), role}));
+    const QStringList stored = accesstest::storedUser(*m_dir, QStringLiteral("bob"));
+    QCOMPARE(stored.value(0), QStringLiteral("bob"));
+    QVERIFY2(accesstest::isHash(stored.value(1)), qPrintable(stored.value(1))); // never the password itself
+    QCOMPARE(stored.value(2), role);
     // Appended at the end, not sorted in; nothing becomes selected.
     QCOMPARE(listed(form), (QStringList{QStringLiteral("admin"), QStringLiteral("oper"), QStringLiteral("bob")}));
     QVERIFY(form.ListBox1->selectedItems().isEmpty());
 
     // The login reads what was written.
-    TForm6 login(m_dir->appDirectory());
-    QSignalSpy loggedIn(&login, &TForm6::loggedIn);
-    login.Edit1->setText(QStringLiteral("bob"));
-    login.Edit2->setText(QStringLiteral("pw"));
-    click(login.Button1);
-    QCOMPARE(loggedIn.size(), 1);
-    QCOMPARE(loggedIn.at(0).at(0).toString(), role);
+    QCOMPARE(accesstest::logIn(*m_dir, QStringLiteral("bob"), QStringLiteral("pw")), role.toInt());
+    QCOMPARE(accesstest::logIn(*m_dir, QStringLiteral("bob"), QStringLiteral("pW")), -1);
 }
 
 void TestUsermgr::typedAsStored_data()
@@ -310,16 +325,11 @@ void TestUsermgr::typedAsStored()
     QCOMPARE(form.Edit2->text(), password);
     click(form.BitBtn1);
     QVERIFY(Messages::records().isEmpty());
-    QCOMPARE(accesstest::storedUser(*m_dir, name), (QStringList{name, password, QStringLiteral("1")}));
+    QCOMPARE(accesstest::storedUser(*m_dir, name).value(0), name);
     QCOMPARE(listed(form).last(), name);
 
-    TForm6 login(m_dir->appDirectory());
-    QSignalSpy loggedIn(&login, &TForm6::loggedIn);
-    login.Edit1->setText(name);
-    login.Edit2->setText(password);
-    click(login.Button1);
+    QCOMPARE(accesstest::logIn(*m_dir, name, password), 1);
     QVERIFY(Messages::records().isEmpty());
-    QCOMPARE(loggedIn.size(), 1);
 }
 
 void TestUsermgr::emptyNameOrPassword_data()
@@ -330,7 +340,6 @@ void TestUsermgr::emptyNameOrPassword_data()
     QTest::newRow("add, empty name") << false << "" << "pw";
     QTest::newRow("add, empty password") << false << "bob" << "";
     QTest::newRow("modify, empty name") << true << "" << "pw";
-    QTest::newRow("modify, empty password") << true << "oper" << "";
 }
 
 void TestUsermgr::emptyNameOrPassword()
@@ -360,8 +369,30 @@ void TestUsermgr::emptyNameOrPassword()
     select(form, QStringLiteral("oper"));
     click(form.RadioButton2);
     click(form.BitBtn4);
-    QCOMPARE(accesstest::storedUser(*m_dir, QStringLiteral("oper")),
-             (QStringList{QStringLiteral("oper"), QStringLiteral("1234"), QStringLiteral("0")}));
+    QStringList changed = before.value(1);
+    changed[2] = QStringLiteral("0");
+    QCOMPARE(accesstest::storedUser(*m_dir, QStringLiteral("oper")), changed);
+}
+
+// The box starts empty: left empty, "修改" keeps the stored password; typed, it replaces it
+// by the new password's hash.
+void TestUsermgr::modifyKeepsOrReplacesPassword()
+{
+    TForm4 &form = openForm();
+    select(form, QStringLiteral("oper"));
+    QVERIFY(form.Edit2->text().isEmpty());
+    form.Edit1->setText(QStringLiteral("oper2"));
+    click(form.BitBtn4);
+    QVERIFY(Messages::records().isEmpty());
+    QCOMPARE(accesstest::logIn(*m_dir, QStringLiteral("oper2"), QStringLiteral("1234")), 1);
+
+    select(form, QStringLiteral("oper2"));
+    form.Edit2->setText(QStringLiteral("neu"));
+    click(form.BitBtn4);
+    QVERIFY(accesstest::isHash(accesstest::storedUser(*m_dir, QStringLiteral("oper2")).value(1)));
+    QCOMPARE(accesstest::logIn(*m_dir, QStringLiteral("oper2"), QStringLiteral("1234")), -1);
+    QCOMPARE(Messages::texts(), QStringList{QStringLiteral("密码错误！")});
+    QCOMPARE(accesstest::logIn(*m_dir, QStringLiteral("oper2"), QStringLiteral("neu")), 1);
 }
 
 void TestUsermgr::modifyRoleOnly()
@@ -370,21 +401,15 @@ void TestUsermgr::modifyRoleOnly()
     select(form, QStringLiteral("oper"));
     QVERIFY(form.RadioButton1->isChecked());
     click(form.RadioButton2);
+    QVector<QStringList> expected = m_dir->rows(QStringLiteral("RoleDB.db"));
+    expected[1][2] = QStringLiteral("0");
     click(form.BitBtn4);
     QVERIFY(Messages::records().isEmpty());
-    QCOMPARE(m_dir->rows(QStringLiteral("RoleDB.db")),
-             (QVector<QStringList>{{QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("0")},
-                                   {QStringLiteral("oper"), QStringLiteral("1234"), QStringLiteral("0")}}));
+    QCOMPARE(m_dir->rows(QStringLiteral("RoleDB.db")), expected);
     QCOMPARE(listed(form), (QStringList{QStringLiteral("admin"), QStringLiteral("oper")}));
 
     // The next login of that user carries the new role.
-    TForm6 login(m_dir->appDirectory());
-    QSignalSpy loggedIn(&login, &TForm6::loggedIn);
-    login.Edit1->setText(QStringLiteral("oper"));
-    login.Edit2->setText(QStringLiteral("1234"));
-    click(login.Button1);
-    QCOMPARE(loggedIn.size(), 1);
-    QCOMPARE(loggedIn.at(0).at(0).toInt(), 0);
+    QCOMPARE(accesstest::logIn(*m_dir, QStringLiteral("oper"), QStringLiteral("1234")), 0);
 }
 
 void TestUsermgr::modifyActsOnSelectedEntry()
@@ -403,10 +428,10 @@ void TestUsermgr::modifyActsOnSelectedEntry()
     click(form.RadioButton2);
     click(form.BitBtn4);
     QVERIFY(Messages::records().isEmpty());
-    QCOMPARE(m_dir->rows(QStringLiteral("RoleDB.db")),
-             (QVector<QStringList>{{QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("0")},
-                                   {QStringLiteral("bob"), QStringLiteral("pw"), QStringLiteral("1")},
-                                   {QStringLiteral("carol"), QStringLiteral("c"), QStringLiteral("0")}}));
+    QCOMPARE(accesstest::storedNames(*m_dir),
+             (QStringList{QStringLiteral("admin"), QStringLiteral("bob"), QStringLiteral("carol")}));
+    QCOMPARE(accesstest::logIn(*m_dir, QStringLiteral("bob"), QStringLiteral("pw")), 1);
+    QCOMPARE(accesstest::logIn(*m_dir, QStringLiteral("carol"), QStringLiteral("c")), 0);
     QCOMPARE(listed(form), (QStringList{QStringLiteral("admin"), QStringLiteral("carol"), QStringLiteral("bob")}));
     QCOMPARE(form.ListBox1->selectedItems().value(0)->text(), QStringLiteral("carol"));
 }
@@ -426,11 +451,52 @@ void TestUsermgr::deleteSelected()
     click(form.BitBtn2);
     QCOMPARE(accesstest::storedNames(*m_dir), (QStringList{QStringLiteral("admin"), QStringLiteral("zeta")}));
 
-    // Deleting the last administrator is not prevented.
-    select(form, QStringLiteral("admin"));
-    click(form.BitBtn2);
-    QCOMPARE(accesstest::storedNames(*m_dir), QStringList{QStringLiteral("zeta")});
-    QCOMPARE(listed(form), QStringList{QStringLiteral("zeta")});
+}
+
+// Nobody could manage users again: the last administrator is neither deleted nor made an
+// operator. With another administrator left, both go through.
+void TestUsermgr::lastAdministratorKept_data()
+{
+    QTest::addColumn<bool>("demote");
+    QTest::newRow("delete") << false;
+    QTest::newRow("demote") << true;
+}
+
+void TestUsermgr::lastAdministratorKept()
+{
+    QFETCH(bool, demote);
+    m_dir->addUser(QStringLiteral("odd"), QStringLiteral("7"), 7); // not an administrator
+    TForm4 &form = openForm();
+    const auto change = [&](const QString &name) {
+        select(form, name);
+        if (demote) {
+            click(form.RadioButton1);
+            click(form.BitBtn4);
+        } else {
+            click(form.BitBtn2);
+        }
+    };
+    const QVector<QStringList> before = m_dir->rows(QStringLiteral("RoleDB.db"));
+    change(QStringLiteral("admin"));
+    QCOMPARE(Messages::records().size(), 1);
+    QCOMPARE(Messages::records().at(0).text, QStringLiteral("至少保留一个系统管理员!"));
+    QCOMPARE(Messages::records().at(0).caption, QStringLiteral("信息提示"));
+    QCOMPARE(m_dir->rows(QStringLiteral("RoleDB.db")), before);
+    QCOMPARE(listed(form), (QStringList{QStringLiteral("admin"), QStringLiteral("odd"), QStringLiteral("oper")}));
+
+    // A second administrator: now the first may go.
+    Messages::clearRecords();
+    form.Edit1->setText(QStringLiteral("boss"));
+    form.Edit2->setText(QStringLiteral("b"));
+    click(form.RadioButton2);
+    click(form.BitBtn1);
+    change(QStringLiteral("admin"));
+    QVERIFY(Messages::records().isEmpty());
+    QCOMPARE(accesstest::storedUser(*m_dir, QStringLiteral("admin")).value(2), demote ? QStringLiteral("1") : QString());
+    // And the second is now the last.
+    change(QStringLiteral("boss"));
+    QCOMPARE(Messages::texts(), QStringList{QStringLiteral("至少保留一个系统管理员!")});
+    QCOMPARE(accesstest::storedUser(*m_dir, QStringLiteral("boss")).value(2), QStringLiteral("0"));
 }
 
 void TestUsermgr::duplicateRefused_data()

@@ -111,9 +111,10 @@ void StartupTest::windowsAndHandOver()
 
     Windows w;
     createWindows(w, dir.appDirectory());
-    // Only the login window is on screen.
+    // Only the login window is on screen; until a login the main window grants an operator's rights.
     QVERIFY(w.Form6->isVisible());
     QVERIFY(!w.Form1->isVisible());
+    QCOMPARE(w.Form1->UserRole, 1);
     const QList<QWidget *> others{(QWidget *)w.Form2, w.Form3, w.Form4, w.Form5, w.Form7, w.Form8, w.Form9};
     for (QWidget *other : others)
         QVERIFY(!other->isVisible());

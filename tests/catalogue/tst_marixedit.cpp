@@ -3,7 +3,7 @@
 
 #include "CatalogueFixture.h"
 
-#include "store/TableBatch.h"
+#include "store/Transaction.h"
 
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -48,6 +48,8 @@ private slots:
     void validation_data();
     void validation();
     void numberFieldsTakeDigitsOnly();
+    void portRange_data();
+    void portRange();
     void selectingFillsTheFields_data();
     void selectingFillsTheFields();
     void unknownSeriesFailsValidation();
@@ -205,6 +207,53 @@ void TestMarixedit::numberFieldsTakeDigitsOnly()
         QCOMPARE(field->text(), QStringLiteral("12"));
         QTest::keyClicks(field, QStringLiteral("7"));
         QCOMPARE(field->text(), QStringLiteral("127"));
+    }
+}
+
+void TestMarixedit::portRange_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("stored");
+
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("above int16") << "44599" << true;
+    QTest::newRow("65535") << "65535" << true;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("negative") << "-1" << false;
+    QTest::newRow("65536") << "65536" << false;
+    QTest::newRow("far beyond") << "4294967297" << false;
+}
+
+// A TCP port is 1 to 65535, stored and read back whole; anything else is refused by the
+// editor's own message, for add and modify alike, and nothing is stored.
+void TestMarixedit::portRange()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, stored);
+
+    Editor e;
+    e.c.dir.addMatrix(QStringLiteral("M1"), QStringLiteral("VCA"), 1, 1, true, Tcp, {}, QStringLiteral("127.0.0.1"), QStringLiteral("5000"));
+    e.open();
+    const auto before = snapshot(e);
+
+    for (const bool modify : {false, true}) {
+        Messages::clearRecords();
+        if (modify)
+            e.select(QStringLiteral("M1"));
+        e.enter({QStringLiteral("VCA"), modify ? QStringLiteral("M1") : QStringLiteral("M2"), QStringLiteral("1"), QStringLiteral("1"), true, 1});
+        e.form3->Edit6->setText(typed);
+        (modify ? e.form3->Button2 : e.form3->BitBtn1)->click();
+        const QString name = modify ? QStringLiteral("M1") : QStringLiteral("M2");
+        if (!stored) {
+            QCOMPARE(messageLog(), QStringList{errorBox("端口号范围为1-65535!")});
+            QCOMPARE(snapshot(e), before);
+            continue;
+        }
+        QCOMPARE(messageLog(), QStringList());
+        // Read back as the main window reads a catalogue row.
+        e.select(name);
+        QCOMPARE(e.form3->Edit6->text(), typed);
+        QCOMPARE(e.c.dir.rows(QStringLiteral("MatrixDB.DB"), QStringLiteral("Name = '") + name + QLatin1Char('\'')).value(0).value(8), typed);
     }
 }
 
@@ -454,7 +503,6 @@ void TestMarixedit::refusedAddLeavesNothing_data()
 
     QTest::newRow("identifier taken") << "M1" << "" << false << "key violation";
     QTest::newRow("port not a number") << "M2" << "12a" << false << "'12a' is not a valid integer value";
-    QTest::newRow("port out of range") << "M2" << "40000" << false << "40000";
     QTest::newRow("preset table locked") << "M2" << "" << true << "locked";
 }
 
@@ -475,9 +523,9 @@ void TestMarixedit::refusedAddLeavesNothing()
     other.setDatabaseName(e.c.dir.databaseFolder());
     other.setTableName(QStringLiteral("ScreenDescDB"));
     other.open();
-    std::optional<store::TableBatch> lock;
+    std::optional<store::Transaction> lock;
     if (lockPresets)
-        lock.emplace(other);
+        lock.emplace(std::initializer_list<store::Table *>{&other});
 
     e.enter({QStringLiteral("HDMI"), name, QStringLiteral("8"), QStringLiteral("4"), true, port.isEmpty() ? 2 : 1});
     e.form3->Edit6->setText(port);

@@ -22,15 +22,6 @@ int channelCount(QRandomGenerator &random)
     return random.bounded(10) == 0 ? 72 : int(random.bounded(17));
 }
 
-void fill(TForm3 &editor, const QString &name, int in, int out)
-{
-    editor.ComboBox1->setCurrentIndex(editor.ComboBox1->findText(QStringLiteral("VCA")));
-    editor.Edit1->setText(name);
-    editor.Edit2->setText(QString::number(in));
-    editor.Edit3->setText(QString::number(out));
-    editor.RadioButton3->setChecked(true);
-}
-
 // "done", or the first message the click showed.
 void sayOutcome()
 {
@@ -40,6 +31,15 @@ void sayOutcome()
 }
 
 } // namespace
+
+void fillEditor(TForm3 &editor, const QString &name, int in, int out)
+{
+    editor.ComboBox1->setCurrentIndex(editor.ComboBox1->findText(QStringLiteral("VCA")));
+    editor.Edit1->setText(name);
+    editor.Edit2->setText(QString::number(in));
+    editor.Edit3->setText(QString::number(out));
+    editor.RadioButton3->setChecked(true);
+}
 
 int runEditorWriter(const QString &appDirectory, quint32 seed, int firstId)
 {
@@ -62,7 +62,7 @@ int runEditorWriter(const QString &appDirectory, quint32 seed, int firstId)
             const QString name = QStringLiteral("矩阵%1").arg(id);
             const int in = channelCount(random), out = channelCount(random);
             say(QStringLiteral("begin add %1 %2 %3").arg(name).arg(in).arg(out));
-            fill(editor, name, in, out);
+            fillEditor(editor, name, in, out);
             editor.BitBtn1->click();
         } else {
             const int row = int(random.bounded(listed));
@@ -72,7 +72,7 @@ int runEditorWriter(const QString &appDirectory, quint32 seed, int firstId)
                 const QString name = random.bounded(3) == 0 ? QStringLiteral("矩阵%1").arg(id) : old;
                 const int in = channelCount(random), out = channelCount(random);
                 say(QStringLiteral("begin modify %1 %2 %3 %4").arg(old, name).arg(in).arg(out));
-                fill(editor, name, in, out);
+                fillEditor(editor, name, in, out);
                 editor.Button2->click();
             } else {
                 say(QStringLiteral("begin delete %1").arg(old));

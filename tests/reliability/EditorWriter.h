@@ -2,7 +2,12 @@
 
 #include <QString>
 
+class TForm3;
+
 namespace reliability {
+
+// Fills the editor's fields for an offline "VCA" matrix of that name and size.
+void fillEditor(TForm3 &editor, const QString &name, int in, int out);
 
 // The matrix editor over the program folder, offscreen, adding, changing and deleting matrices
 // without end through its own buttons, as chosen by the seed. Says "ready" once shown, then for

@@ -1,7 +1,7 @@
 #include "tests/reliability/RowWriter.h"
 
 #include "store/Table.h"
-#include "store/TableBatch.h"
+#include "store/Transaction.h"
 #include "tests/reliability/WriterOutput.h"
 
 #include <cstdio>
@@ -56,7 +56,7 @@ int runRowWriter(const QString &folder, int run)
                 say(QStringLiteral("user %1").arg(n));
                 break;
             case 2: {
-                store::TableBatch batch(channels);
+                store::Transaction batch({&channels});
                 for (int k = 1; k <= 4; ++k)
                     addChannel(channels, run, "Out", n, QString::number(k));
                 batch.commit();

@@ -2,6 +2,8 @@
 
 #include <QDeadlineTimer>
 
+#include <csignal>
+
 namespace reliability {
 
 QString writerPath() { return QStringLiteral(RELIABILITY_WRITER_PATH); }
@@ -75,6 +77,13 @@ bool WriterProcess::finish(int ms)
 bool WriterProcess::crashed() const
 {
     return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::CrashExit && !m_killed;
+}
+
+bool WriterProcess::killedItself() const
+{
+    // A process ended by a signal reports the signal's number as its exit code.
+    return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::CrashExit && !m_killed
+        && m_process.exitCode() == SIGKILL;
 }
 
 } // namespace reliability

@@ -29,6 +29,8 @@ public:
     bool finish(int ms);
     // Ended by a signal other than the test's own kill (a crash, a sanitizer's abort).
     bool crashed() const;
+    // It killed itself (-9), as the change writer does at its chosen moment.
+    bool killedItself() const;
     // The test's kill ended it (it had not ended before).
     bool killedByTest() const { return m_killed; }
     int exitCode() const { return m_process.exitCode(); }

@@ -63,11 +63,19 @@ QString sqlText(const QString &text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+// Every row of every table. A password the login replaced by its hash (a row stored as typed
+// by an older console logs in once more as typed, then by its hash) reads as "hash".
 QVector<QVector<QStringList>> dumpTables(const QString &folder)
 {
     QVector<QVector<QStringList>> all;
-    for (const char *table : TableFiles)
-        all << reliability::dump(folder + QLatin1Char('/') + QLatin1String(table));
+    for (const char *table : TableFiles) {
+        QVector<QStringList> rows = reliability::dump(folder + QLatin1Char('/') + QLatin1String(table));
+        if (QLatin1String(table) == QLatin1String("RoleDB.db"))
+            for (QStringList &row : rows)
+                if (row.value(1).startsWith(u("text:$y$")))
+                    row[1] = u("hash");
+        all << rows;
+    }
     return all;
 }
 
@@ -314,7 +322,17 @@ void TestBadRows::loadOrRefuse()
     QCOMPARE(c.form->ListBox2->item(0)->text(), u("好"));
 
     qInfo().noquote() << log.join(u("\n"));
-    QVERIFY(dumpTables(folder) == before); // loading changed nothing
+    // Loading changed nothing; only a login may have replaced a password stored as typed by
+    // its hash (a row the table cannot store again as it is keeps it as typed).
+    const auto after = dumpTables(folder);
+    for (int t = 0; t < after.size() - 1; ++t)
+        QVERIFY2(after.at(t) == before.at(t), TableFiles[t]);
+    QCOMPARE(after.at(4).size(), before.at(4).size());
+    for (int r = 0; r < before.at(4).size(); ++r) {
+        QStringList hashed = before.at(4).at(r);
+        hashed[1] = u("hash");
+        QVERIFY2(after.at(4).at(r) == before.at(4).at(r) || after.at(4).at(r) == hashed, qPrintable(before.at(4).at(r).join(u(","))));
+    }
 }
 
 CATALOGUE_TEST_MAIN(TestBadRows)

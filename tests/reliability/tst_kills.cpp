@@ -1,14 +1,18 @@
 // A process writing the tables is killed (-9) at random moments, again and again: while it
 // posts rows through the table layer, and while the matrix editor adds, changes and deletes
 // matrices. After each kill every table file is sound and every row the process reported
-// stored is there; a change that was under way is either whole or absent, table by table.
-// The moments come from a seed (SARVELON_RELIABILITY_SEED, else fixed), so a run repeats.
+// stored is there; a change of the editor that was under way is either whole or absent over
+// its three tables together. The moments come from a seed (SARVELON_RELIABILITY_SEED, else
+// fixed), so a run repeats. Each kind of editor change is also killed at every step of its
+// file work in turn (before each write, sync, truncation and deletion of a file).
 
 #include "tests/reliability/Figures.h"
 #include "tests/reliability/RawSql.h"
 #include "tests/reliability/WriterProcess.h"
 #include "tests/support/TempProgramFolder.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QSet>
@@ -84,6 +88,23 @@ struct Catalogue
         }
     }
 
+    bool operator==(const Catalogue &o) const { return matrices == o.matrices && channels == o.channels && presets == o.presets; }
+    bool operator!=(const Catalogue &o) const { return !(*this == o); }
+
+    QString describe() const
+    {
+        return QStringLiteral("MatrixDB %1\nChannelDescDB %2\nScreenDescDB %3")
+            .arg(describeTable(matrices), describeTable(channels), describeTable(presets));
+    }
+
+    static QString describeTable(const QMap<QString, QString> &table)
+    {
+        QStringList out;
+        for (auto it = table.cbegin(); it != table.cend(); ++it)
+            out << it.key() + QLatin1Char('=') + it.value().left(40);
+        return out.join(QStringLiteral("; "));
+    }
+
     static Catalogue read(const QString &folder)
     {
         Catalogue c;
@@ -115,12 +136,17 @@ int lostEntries(const QMap<QString, QString> &actual, const QMap<QString, QStrin
     return lost;
 }
 
-QString describe(const QMap<QString, QString> &table)
+// The tables folder made again from a copy: every file of it, journals included, replaced.
+bool restoreFolder(const QString &from, const QString &to)
 {
-    QStringList out;
-    for (auto it = table.cbegin(); it != table.cend(); ++it)
-        out << it.key() + QLatin1Char('=') + it.value().left(40);
-    return out.join(QStringLiteral("; "));
+    QDir target(to);
+    for (const QString &name : target.entryList(QDir::Files | QDir::Hidden))
+        if (!target.remove(name))
+            return false;
+    for (const QString &name : QDir(from).entryList(QDir::Files | QDir::Hidden))
+        if (!QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -133,6 +159,8 @@ private slots:
     void initTestCase();
     void rowsSurviveKills();
     void editorSurvivesKills();
+    void editorChangeKilledAtEveryStep_data();
+    void editorChangeKilledAtEveryStep();
     void cleanupTestCase();
 
 private:
@@ -294,20 +322,80 @@ void TestKills::editorSurvivesKills()
             + lostEntries(stored.presets, before.presets, after.presets);
         m_lost += lost;
         QVERIFY2(lost == 0, qPrintable(QStringLiteral("run %1: %2 reported matrices lost rows").arg(run).arg(lost)));
-        // Each table holds the state before the operation under way or after it, never a part.
-        const auto whole = [&](const char *what, const QMap<QString, QString> &actual, const QMap<QString, QString> &b,
-                               const QMap<QString, QString> &a) {
-            QVERIFY2(actual == b || actual == a,
-                     qPrintable(QStringLiteral("run %1, %2, under way \"%3\":\nstored %4\nbefore %5\nafter %6")
-                                    .arg(run)
-                                    .arg(QLatin1String(what), underWay.join(QLatin1Char(' ')), describe(actual), describe(b), describe(a))));
-        };
-        whole("MatrixDB", stored.matrices, before.matrices, after.matrices);
-        whole("ChannelDescDB", stored.channels, before.channels, after.channels);
-        whole("ScreenDescDB", stored.presets, before.presets, after.presets);
+        // The three tables together hold the state before the operation under way or after
+        // it, never a part of it.
+        QVERIFY2(stored == before || stored == after,
+                 qPrintable(QStringLiteral("run %1, under way \"%2\":\nstored:\n%3\nbefore:\n%4\nafter:\n%5")
+                                .arg(run)
+                                .arg(underWay.join(QLatin1Char(' ')), stored.describe(), before.describe(), after.describe())));
         qInfo("run %d: %d operations reported, %s under way", run, done,
               underWay.isEmpty() ? "none" : qPrintable(underWay.join(QLatin1Char(' '))));
     }
+}
+
+void TestKills::editorChangeKilledAtEveryStep_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"add", "modify", "rename", "delete"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// One change of the editor, killed before each file event of its own in turn: afterwards its
+// three tables together are as before the change or as after it.
+void TestKills::editorChangeKilledAtEveryStep()
+{
+    QFETCH(QString, kind);
+    testsupport::TempProgramFolder start;
+    QVERIFY(start.isValid());
+    for (const char *table : {"MatrixDB.DB", "ChannelDescDB.DB", "ScreenDescDB", "RoleDB.db"})
+        start.createEmptyTable(QLatin1String(table));
+    start.addMatrix(u("矩阵A"), u("VCA"), 4, 3, true, u("离线模式"));
+    start.addMatrix(u("矩阵B"), u("VCA"), 2, 2, true, u("离线模式"));
+    start.setTimeout(200);
+    const Catalogue before = Catalogue::read(start.databaseFolder());
+
+    // Unkilled, it says how many events the change takes and where it leads.
+    testsupport::TempProgramFolder dir;
+    QVERIFY(restoreFolder(start.databaseFolder(), dir.databaseFolder()));
+    int events = 0;
+    {
+        WriterProcess writer({u("change"), dir.appDirectory(), kind, u("0")});
+        QVERIFY(writer.started());
+        QVERIFY(writer.finish(60000));
+        const QByteArray last = writer.lines().value(writer.lines().size() - 1);
+        QVERIFY2(last.startsWith("done "), last.constData());
+        events = last.mid(5).toInt();
+    }
+    const Catalogue after = Catalogue::read(dir.databaseFolder());
+    QVERIFY(after != before);
+    QVERIFY(events > 0);
+
+    // In the short run every third step, and the last ones where a commit ends.
+    int kills = 0;
+    for (int killAt = 1; killAt <= events; ++killAt) {
+        if (!fullRun() && killAt % 3 != 1 && killAt < events - 3)
+            continue;
+        QVERIFY(restoreFolder(start.databaseFolder(), dir.databaseFolder()));
+        WriterProcess writer({u("change"), dir.appDirectory(), kind, QString::number(killAt)});
+        QVERIFY(writer.started());
+        QVERIFY(writer.finish(60000));
+        if (writer.crashed() && !writer.killedItself())
+            ++m_crashes;
+        QVERIFY2(writer.killedItself() && writer.lines().contains("ready"),
+                 qPrintable(QStringLiteral("step %1 of %2: the writer was not killed there").arg(killAt).arg(events)));
+        ++kills;
+        for (const char *table : TableFiles)
+            QCOMPARE(integrityCheck(dir.databaseFolder() + QLatin1Char('/') + QLatin1String(table)), u("ok"));
+        const Catalogue stored = Catalogue::read(dir.databaseFolder());
+        QVERIFY2(stored == before || stored == after,
+                 qPrintable(QStringLiteral("%1 killed at step %2 of %3:\nstored:\n%4\nbefore:\n%5\nafter:\n%6")
+                                .arg(kind)
+                                .arg(killAt)
+                                .arg(events)
+                                .arg(stored.describe(), before.describe(), after.describe())));
+    }
+    m_kills += kills;
+    qInfo("%s: %d file events, killed at %d of them", qPrintable(kind), events, kills);
 }
 
 void TestKills::cleanupTestCase()

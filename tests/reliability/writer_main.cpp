@@ -4,11 +4,13 @@
 //
 //   reliability-writer rows <database folder> <run>
 //   reliability-writer editor <program folder> <seed> <first id>
+//   reliability-writer change <program folder> add|modify|rename|delete <kill at>
 //   reliability-writer hold <table file> write|exclusive
 //   reliability-writer window <program folder>
 // A last argument "unprivileged" makes a root process nobody first, so that file
 // permissions bind it.
 
+#include "tests/reliability/ChangeWriter.h"
 #include "tests/reliability/EditorWriter.h"
 #include "tests/reliability/RowWriter.h"
 #include "tests/reliability/TableHolder.h"
@@ -25,7 +27,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: reliability-writer rows <folder> <run> | editor <folder> <seed> <first id> | "
-                         "hold <file> write|exclusive | window <folder>  [unprivileged]\n");
+                         "change <folder> <kind> <kill at> | hold <file> write|exclusive | window <folder>  [unprivileged]\n");
     return 64;
 }
 
@@ -55,6 +57,10 @@ int main(int argc, char **argv)
     if (std::strcmp(mode, "editor") == 0 && argc == 5) {
         SarvelonApplication app(argc, argv);
         return reliability::runEditorWriter(path, quint32(std::strtoul(argv[3], nullptr, 10)), std::atoi(argv[4]));
+    }
+    if (std::strcmp(mode, "change") == 0 && argc == 5) {
+        SarvelonApplication app(argc, argv);
+        return reliability::runChangeWriter(path, QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     }
     return usage();
 }

@@ -90,7 +90,13 @@ private slots:
     {
         TempProgramFolder dir;
         dir.writeDelivered();
-        QCOMPARE(dir.rows(u("RoleDB.db")), Rows({{u("admin"), u("admin"), u("0")}, {u("oper"), u("1234"), u("1")}}));
+        const Rows users = dir.rows(u("RoleDB.db"));
+        QCOMPARE(users.size(), 2);
+        QCOMPARE((QStringList{users.at(0).at(0), users.at(0).at(2), users.at(1).at(0), users.at(1).at(2)}),
+                 (QStringList{u("admin"), u("0"), u("oper"), u("1")}));
+        // Passwords as yescrypt hashes (the logins with "admin" and "1234" are the login's tests).
+        for (const QStringList &user : users)
+            QVERIFY2(user.at(1).startsWith(u("$y$j9T$")) && user.at(1).size() == 73, qPrintable(user.at(1)));
     }
 
     void rewriteReplacesTablesButNotConfig()

@@ -1,6 +1,6 @@
 #include "store/GbkText.h"
 #include "store/Table.h"
-#include "store/TableBatch.h"
+#include "store/Transaction.h"
 #include "store/TableInternal.h"
 #include "store/TableSchema.h"
 #include "tests/support/TempProgramFolder.h"
@@ -263,6 +263,79 @@ private slots:
         t.close(); // closing a closed table does nothing
     }
 
+    // The tables folder may be reached through a link (the installed program's is); a table
+    // must not: a link planted in its place, dangling or not, is refused by every operation
+    // and nothing is created or written through it.
+    void linkInPlaceOfTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("Config.DB, dangling") << u("Config.DB") << true;
+        QTest::newRow("Config.DB, to a table") << u("Config.DB") << false;
+        QTest::newRow("RoleDB.db, to a table") << u("RoleDB.db") << false;
+        QTest::newRow("MatrixDB.DB, dangling") << u("MatrixDB.DB") << true;
+    }
+
+    void linkInPlaceOfTable()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, dangling);
+        dir->writeDelivered();
+        // Somebody's own file, a table of the same kind, and the link to it (or to where it
+        // would be) in the place of the table.
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        const QString target = elsewhere.path() + u("/") + store::tableFileName(table);
+        if (!dangling && table == u("Config.DB"))
+            QVERIFY(store::ensureConfigTable(elsewhere.path()));
+        else if (!dangling)
+            QVERIFY(QFile::copy(dir->databaseFolder() + u("/") + store::tableFileName(table), target));
+        const QByteArray targetBefore = [&] {
+            QFile f(target);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        const QString place = dir->databaseFolder() + u("/") + store::tableFileName(table);
+        QFile::remove(place);
+        QVERIFY(QFile::link(target, place));
+
+        if (table == u("Config.DB"))
+            QVERIFY(!store::ensureConfigTable(dir->databaseFolder()));
+        Table t;
+        t.setDatabaseName(dir->databaseFolder());
+        t.setTableName(table);
+        QVERIFY(t.exists()); // the name is taken
+        for (const QString &msg : {refusal([&] { t.open(); }), refusal([&] { t.createTable(); })})
+            QVERIFY2(msg.contains(table) && msg.contains(u("is a link")), qPrintable(msg));
+        QVERIFY(!t.active());
+
+        QCOMPARE(QFileInfo::exists(target), !dangling);
+        if (!dangling) {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), targetBefore);
+        }
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 dangling ? QStringList() : QStringList{store::tableFileName(table)});
+    }
+
+    void folderReachedThroughLink()
+    {
+        dir->writeDelivered();
+        QTemporaryDir other;
+        QVERIFY(other.isValid());
+        const QString link = other.path() + u("/KorvathDB");
+        QVERIFY(QFile::link(dir->databaseFolder(), link));
+        QVERIFY(store::ensureConfigTable(link));
+        Table t;
+        t.setDatabaseName(link);
+        t.setTableName(u("MatrixDB.DB"));
+        t.open();
+        QCOMPARE(t.recordCount(), 3);
+        addRow(t, {{u("Name"), u("新")}});
+        QCOMPARE(dir->rows(u("MatrixDB.DB")).size(), 4);
+        QCOMPARE(dir->rows(u("Config.DB")), Rows({{u("timeout"), u("1000")}}));
+    }
+
     void openAndCloseTwice()
     {
         dir->addUser(u("admin"), u("admin"), 0);
@@ -344,7 +417,7 @@ private slots:
         QTest::newRow("IP text(15)") << u("MatrixDB.DB") << u("IP") << u("192.168.100.200.1") << u("192.168.100.200");
         QTest::newRow("channel Desc") << u("ChannelDescDB.DB") << u("Desc") << u("x") + chinese21 << u("x") + u("演").repeated(19);
         QTest::newRow("USERNAME text(10), 11 bytes") << u("RoleDB.db") << u("USERNAME") << u("a用户名称五") << u("a用户名称");
-        QTest::newRow("PASSWORD text(8)") << u("RoleDB.db") << u("PASSWORD") << u("123456789") << u("12345678");
+        QTest::newRow("PASSWORD text(128)") << u("RoleDB.db") << u("PASSWORD") << QString(129, QLatin1Char('$')) << QString(128, QLatin1Char('$'));
     }
 
     void textWidths()
@@ -392,22 +465,23 @@ private slots:
         QVERIFY(t->fieldByName(u("Port")).isNull());
     }
 
-    void int16Range_data()
+    void integerFieldRanges_data()
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("Port 32767") << u("MatrixDB.DB") << u("Port") << u("32767") << true;
-        QTest::newRow("Port -32768") << u("MatrixDB.DB") << u("Port") << u("-32768") << true;
-        QTest::newRow("Port 32768") << u("MatrixDB.DB") << u("Port") << u("32768") << false;
-        QTest::newRow("Port 65535") << u("MatrixDB.DB") << u("Port") << u("65535") << false;
-        QTest::newRow("Port -32769") << u("MatrixDB.DB") << u("Port") << u("-32769") << false;
+        // Port holds every TCP port (the editor keeps it to 1..65535).
+        QTest::newRow("Port 32768") << u("MatrixDB.DB") << u("Port") << u("32768") << true;
+        QTest::newRow("Port 65535") << u("MatrixDB.DB") << u("Port") << u("65535") << true;
+        QTest::newRow("Port -32769") << u("MatrixDB.DB") << u("Port") << u("-32769") << true;
+        QTest::newRow("ROLE 32767") << u("RoleDB.db") << u("ROLE") << u("32767") << true;
+        QTest::newRow("ROLE -32769") << u("RoleDB.db") << u("ROLE") << u("-32769") << false;
         QTest::newRow("ROLE 40000") << u("RoleDB.db") << u("ROLE") << u("40000") << false;
         QTest::newRow("ROLE 1") << u("RoleDB.db") << u("ROLE") << u("1") << true;
     }
 
-    void int16Range()
+    void integerFieldRanges()
     {
         QFETCH(QString, table);
         QFETCH(QString, field);
@@ -500,7 +574,7 @@ private slots:
         QTest::newRow("InNum int min - 1") << u("MatrixDB.DB") << u("InNum") << u("-2147483649") << false << 0;
         QTest::newRow("ChannelNo 2^32") << u("ChannelDescDB.DB") << u("ChannelNo") << u("4294967296") << false << 0;
         QTest::newRow("Port 2^32 + 5000") << u("MatrixDB.DB") << u("Port") << u("4294972296") << false << 0;
-        QTest::newRow("Port 40000") << u("MatrixDB.DB") << u("Port") << u("40000") << false << 0;
+        QTest::newRow("Port 44599") << u("MatrixDB.DB") << u("Port") << u("44599") << true << 44599;
         QTest::newRow("Port -32768") << u("MatrixDB.DB") << u("Port") << u("-32768") << true << -32768;
         QTest::newRow("ROLE 65536") << u("RoleDB.db") << u("ROLE") << u("65536") << false << 0;
         QTest::newRow("ROLE as text 65537") << u("RoleDB.db") << u("ROLE") << u("'65537'") << false << 0;
@@ -693,11 +767,11 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("port");
         QTest::addColumn<bool>("refusedOnPost");
-        QTest::newRow("new row, port out of range") << false << u("新") << u("65535") << false;
+        QTest::newRow("new row, port out of range") << false << u("新") << u("4294967296") << false;
         QTest::newRow("new row, port not a number") << false << u("新") << u("5a") << false;
         QTest::newRow("new row, name already there") << false << u("已有") << u("5000") << true;
         QTest::newRow("new row, name empty") << false << QString() << u("5000") << true;
-        QTest::newRow("changed row, port out of range") << true << u("已有") << u("40000") << false;
+        QTest::newRow("changed row, port out of range") << true << u("已有") << u("-2147483649") << false;
         QTest::newRow("changed row, renamed onto another") << true << u("另一") << u("5000") << true;
     }
 
@@ -977,14 +1051,14 @@ private slots:
 
     // --- transactions -----------------------------------------------------------------------
 
-    // Each post and delete is durable and alone: write-ahead log, full sync, one commit of
+    // Each post and delete is durable and alone: rollback journal, full sync, one commit of
     // its own, seen by another program as soon as it returns; a refused post commits nothing.
     void oneDurableTransactionPerChange()
     {
         dir->createEmptyTable(u("MatrixDB.DB"));
         auto t = open(u("MatrixDB.DB"));
         sqlite3 *db = store::detail::connection(*t);
-        QCOMPARE(pragmaValue(db, "journal_mode"), u("wal"));
+        QCOMPARE(pragmaValue(db, "journal_mode"), u("delete"));
         QCOMPARE(pragmaValue(db, "synchronous"), u("2"));
         const CommitCounter counter(db);
         RawConnection other(t->filePath());
@@ -1008,73 +1082,165 @@ private slots:
         QCOMPARE(other.count(u("MatrixDB")), 2);
     }
 
-    // A batch stores all its posts in one transaction when committed; the rows are the
-    // handle's own until then.
-    void batchStoresAllAtCommit()
+    // A transaction stores all its posts at once when committed; the rows are the handle's
+    // own until then. Afterwards each post is its own transaction again.
+    void transactionStoresAllAtCommit()
     {
         dir->createEmptyTable(u("ChannelDescDB.DB"));
         auto t = open(u("ChannelDescDB.DB"));
-        const CommitCounter counter(store::detail::connection(*t));
         RawConnection other(t->filePath());
         {
-            store::TableBatch batch(*t);
+            store::Transaction change({t.get()});
+            const CommitCounter counter(store::detail::connection(*t));
             for (int k = 1; k <= 177; ++k)
                 addRow(*t, {{u("MatrixName"), u("M")}, {u("ChannelType"), u("In")}, {u("ChannelNo"), QString::number(k)}});
             QCOMPARE(t->recordCount(), 177);
             QCOMPARE(other.count(u("ChannelDescDB")), 0);
             QCOMPARE(counter.commits(), 0);
-            QVERIFY(refusal([&] { store::TableBatch second(*t); }).contains(u("batch")));
-            batch.commit();
+            QVERIFY(refusal([&] { store::Transaction second({t.get()}); }).contains(u("transaction")));
+            change.commit();
+            QCOMPARE(counter.commits(), 1);
         }
-        QCOMPARE(counter.commits(), 1);
         QCOMPARE(other.count(u("ChannelDescDB")), 177);
         const QStringList numbers = column(u("ChannelDescDB.DB"), 3);
         QCOMPARE(numbers.size(), 177);
         QCOMPARE(numbers.first(), u("1"));
         QCOMPARE(numbers.last(), u("177"));
-        // Afterwards each post is its own transaction again.
+        const CommitCounter counter(store::detail::connection(*t));
         addRow(*t, {{u("MatrixName"), u("N")}});
-        QCOMPARE(counter.commits(), 2);
+        QCOMPARE(counter.commits(), 1);
+        QCOMPARE(other.count(u("ChannelDescDB")), 178);
     }
 
-    // Left without commit (the caller's error, or a refusal inside it), a batch stores
-    // nothing, and the handle shows the stored rows only; the row it was writing is dropped.
-    void batchLeftWithoutCommitStoresNothing_data()
+    // One transaction over the three tables of a matrix: stored all together, or, left
+    // without commit (the caller gives up, a refusal in the last table, one of the tables
+    // closed), nothing in any of them; the handles then show the stored rows only and work on.
+    void transactionOverSeveralTables_data()
     {
-        QTest::addColumn<bool>("refusedPost");
-        QTest::newRow("the caller gives up") << false;
-        QTest::newRow("a refused post") << true;
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("committed") << u("commit");
+        QTest::newRow("the caller gives up") << u("give up");
+        QTest::newRow("a refused post in the last table") << u("refused");
+        QTest::newRow("a table closed") << u("close");
     }
 
-    void batchLeftWithoutCommitStoresNothing()
+    void transactionOverSeveralTables()
     {
-        QFETCH(bool, refusedPost);
-        dir->addMatrix(u("已有"), u("VCA"), 0, 0, true, u("离线模式"));
-        const Rows before = dir->rows(u("MatrixDB.DB"));
-        auto t = open(u("MatrixDB.DB"));
+        QFETCH(QString, ending);
+        dir->addMatrix(u("已有"), u("VCA"), 1, 1, true, u("离线模式"));
+        const QVector<Rows> before{dir->rows(u("MatrixDB.DB")), dir->rows(u("ChannelDescDB.DB")), dir->rows(u("ScreenDescDB"))};
+        auto matrices = open(u("MatrixDB.DB"));
+        auto channels = open(u("ChannelDescDB.DB"));
+        auto presets = open(u("ScreenDescDB"));
         QString error;
         try {
-            store::TableBatch batch(*t);
-            for (int k = 1; k <= 177; ++k)
-                addRow(*t, {{u("Name"), u("M%1").arg(k)}});
-            t->append();
-            t->fieldByName(u("Name")).setAsString(refusedPost ? u("已有") : u("半行"));
-            if (refusedPost)
-                t->post();
-            else
+            store::Transaction change({matrices.get(), channels.get(), presets.get()});
+            addRow(*matrices, {{u("Name"), u("新")}});
+            addRow(*channels, {{u("MatrixName"), u("新")}, {u("ChannelType"), u("In")}, {u("ChannelNo"), u("1")}});
+            presets->first();
+            presets->deleteRow(); // a row of 已有, gone within the transaction only
+            addRow(*presets, {{u("Name"), u("新")}, {u("SCREEN_NO"), u("1")}});
+            QCOMPARE(matrices->recordCount(), 2);
+            // Another program reads the tables as stored, at once.
+            for (const char *file : {"MatrixDB", "ChannelDescDB", "ScreenDescDB"}) {
+                RawConnection other(dir->databaseFolder() + u("/") + QLatin1String(file) + u(".DB"));
+                QCOMPARE(other.count(QLatin1String(file)), qint64(before.at(file[0] == 'M' ? 0 : file[0] == 'C' ? 1 : 2).size()));
+            }
+            if (ending == u("refused")) {
+                presets->append();
+                presets->post(); // Name is required
+            } else if (ending == u("give up")) {
                 throw std::runtime_error("the caller gives up");
-            batch.commit();
+            } else if (ending == u("close")) {
+                channels->close();
+            }
+            change.commit();
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
         }
-        QVERIFY2(error.contains(refusedPost ? u("已有") : u("gives up")), qPrintable(error));
-        QCOMPARE(t->state(), Table::State::Browse);
-        QCOMPARE(t->recordCount(), before.size());
-        t->first();
-        QCOMPARE(t->fieldByName(u("Name")).asString(), u("已有"));
-        QCOMPARE(dir->rows(u("MatrixDB.DB")), before);
-        addRow(*t, {{u("Name"), u("后来")}});
-        QCOMPARE(dir->rows(u("MatrixDB.DB")).size(), before.size() + 1);
+        const QVector<Rows> stored{dir->rows(u("MatrixDB.DB")), dir->rows(u("ChannelDescDB.DB")), dir->rows(u("ScreenDescDB"))};
+        if (ending == u("commit")) {
+            QCOMPARE(error, QString());
+            QCOMPARE(stored.at(0).size(), before.at(0).size() + 1);
+            QCOMPARE(stored.at(1).size(), before.at(1).size() + 1);
+            QCOMPARE(stored.at(2).size(), before.at(2).size());
+            QCOMPARE(stored.at(2).last(), (QStringList{u("新"), u("1"), QString()}));
+            // No journal is left beside the tables.
+            QCOMPARE(QDir(dir->databaseFolder()).entryList(QDir::Files).filter(u("-")), QStringList());
+        } else {
+            QVERIFY2(!error.isEmpty(), qPrintable(ending));
+            if (ending == u("close"))
+                QVERIFY2(error.contains(u("closed")), qPrintable(error));
+            QCOMPARE(stored, before);
+        }
+        QCOMPARE(matrices->state(), Table::State::Browse);
+        QCOMPARE(matrices->recordCount(), stored.at(0).size());
+        QCOMPARE(presets->recordCount(), stored.at(2).size());
+        // Each handle works on alone.
+        addRow(*matrices, {{u("Name"), u("后来")}});
+        addRow(*presets, {{u("Name"), u("后来")}});
+        QCOMPARE(dir->rows(u("MatrixDB.DB")).size(), stored.at(0).size() + 1);
+        QCOMPARE(dir->rows(u("ScreenDescDB")).size(), stored.at(2).size() + 1);
+    }
+
+    // Another program writing one of the tables: the transaction waits about a second for it,
+    // then refuses naming that table, and holds nothing afterwards. While the transaction is
+    // open, another program's writing waits for it the same way.
+    void transactionAndAnotherWriter()
+    {
+        dir->addMatrix(u("已有"), u("VCA"), 1, 1, true, u("离线模式"));
+        auto matrices = open(u("MatrixDB.DB"));
+        auto channels = open(u("ChannelDescDB.DB"));
+        auto presets = open(u("ScreenDescDB"));
+        {
+            RawConnection other(channels->filePath());
+            QVERIFY(other.exec(u("BEGIN IMMEDIATE; DELETE FROM ChannelDescDB")));
+            QElapsedTimer clock;
+            clock.start();
+            const QString msg = refusal([&] { store::Transaction change({matrices.get(), channels.get(), presets.get()}); });
+            QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY2(msg.contains(u("ChannelDescDB.DB")) && msg.contains(u("locked by another program")), qPrintable(msg));
+            QVERIFY(other.exec(u("ROLLBACK")));
+        }
+        // Nothing is held: another program writes every table at once.
+        for (const Table *t : {matrices.get(), channels.get(), presets.get()}) {
+            RawConnection other(t->filePath());
+            QVERIFY(other.exec(u("BEGIN IMMEDIATE; COMMIT")));
+        }
+
+        store::Transaction change({matrices.get(), channels.get(), presets.get()});
+        addRow(*matrices, {{u("Name"), u("新")}});
+        RawConnection other(presets->filePath());
+        QVERIFY(!other.exec(u("BEGIN IMMEDIATE"))); // held for the transaction, also unchanged
+        QCOMPARE(other.count(u("ScreenDescDB")), 32);
+        change.commit();
+        QVERIFY(other.exec(u("BEGIN IMMEDIATE; ROLLBACK")));
+    }
+
+    // A table an older console left with a write-ahead log is changed over to the rollback
+    // journal when it is opened; while another connection still holds it with its log, it
+    // cannot take part in a transaction.
+    void writeAheadLogChangedOver()
+    {
+        dir->addMatrix(u("已有"), u("VCA"), 1, 1, true, u("离线模式"));
+        const QString file = dir->databaseFolder() + u("/ChannelDescDB.DB");
+        {
+            RawConnection older(file);
+            QVERIFY(older.exec(u("PRAGMA journal_mode = WAL")));
+        }
+        {
+            auto channels = open(u("ChannelDescDB.DB"));
+            QCOMPARE(pragmaValue(store::detail::connection(*channels), "journal_mode"), u("delete"));
+        }
+        RawConnection older(file);
+        QVERIFY(older.exec(u("PRAGMA journal_mode = WAL; SELECT count(*) FROM ChannelDescDB")));
+        auto matrices = open(u("MatrixDB.DB"));
+        auto channels = open(u("ChannelDescDB.DB"));
+        QCOMPARE(channels->recordCount(), 2);
+        const QString msg = refusal([&] { store::Transaction change({matrices.get(), channels.get()}); });
+        QVERIFY2(msg.contains(u("ChannelDescDB.DB")) && msg.contains(u("locked by another program")), qPrintable(msg));
+        addRow(*channels, {{u("MatrixName"), u("新")}}); // alone it is stored, with the log
+        QCOMPARE(older.count(u("ChannelDescDB")), 3);
     }
 
     // --- access rights and other programs ----------------------------------------------------
@@ -1137,14 +1303,15 @@ private slots:
             users.open();
             if (!users.findKey(u("admin")))
                 return u("admin not found");
+            const QString password = users.fieldByName(u("PASSWORD")).asString();
             users.edit();
             users.fieldByName(u("PASSWORD")).setAsString(u("changed"));
             for (const QString &msg : {refusal([&] { users.post(); }), refusal([&] { users.deleteRow(); }),
-                                       refusal([&] { store::TableBatch batch(users); })}) {
+                                       refusal([&] { store::Transaction change({&users}); })}) {
                 if (!msg.contains(u("RoleDB.db")) || !msg.contains(u("read-only")))
                     return u("refusal: ") + msg;
             }
-            if (users.fieldByName(u("PASSWORD")).asString() != u("admin") || !users.findKey(u("oper")))
+            if (users.fieldByName(u("PASSWORD")).asString() != password || !users.findKey(u("oper")))
                 return u("the handle lost its rows");
             return QString();
         });

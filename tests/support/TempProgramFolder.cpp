@@ -1,6 +1,7 @@
 #include "tests/support/TempProgramFolder.h"
 
 #include "store/Table.h"
+#include "store/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,10 +66,15 @@ void TempProgramFolder::setTimeout(const QString &value)
 
 void TempProgramFolder::addMatrix(const MatrixSpec &m)
 {
+    // One transaction over the three tables, as the matrix editor stores a matrix.
     const QString folder = databaseFolder();
+    store::Table matrices, channels, presets;
+    openTable(matrices, folder, QStringLiteral("MatrixDB.DB"));
+    openTable(channels, folder, QStringLiteral("ChannelDescDB.DB"));
+    openTable(presets, folder, QStringLiteral("ScreenDescDB"));
+    store::Transaction change({&matrices, &channels, &presets});
     {
-        store::Table t;
-        openTable(t, folder, QStringLiteral("MatrixDB.DB"));
+        store::Table &t = matrices;
         t.append();
         t.fieldByName(QStringLiteral("Name")).setAsString(m.name);
         t.fieldByName(QStringLiteral("Type")).setAsString(m.type);
@@ -83,8 +89,7 @@ void TempProgramFolder::addMatrix(const MatrixSpec &m)
         t.post();
     }
     {
-        store::Table t;
-        openTable(t, folder, QStringLiteral("ChannelDescDB.DB"));
+        store::Table &t = channels;
         const auto addChannels = [&](const QString &kind, int count, const QStringList &descs) {
             for (int k = 1; k <= count; ++k) {
                 t.append();
@@ -99,8 +104,7 @@ void TempProgramFolder::addMatrix(const MatrixSpec &m)
         addChannels(QStringLiteral("Out"), m.outNum, m.outDescs);
     }
     {
-        store::Table t;
-        openTable(t, folder, QStringLiteral("ScreenDescDB"));
+        store::Table &t = presets;
         for (int n = 1; n <= 32; ++n) {
             t.append();
             t.fieldByName(QStringLiteral("Name")).setAsString(m.name);
@@ -109,6 +113,7 @@ void TempProgramFolder::addMatrix(const MatrixSpec &m)
             t.post();
         }
     }
+    change.commit();
 }
 
 void TempProgramFolder::addMatrix(const QString &name, const QString &type, int inNum, int outNum, bool audio,

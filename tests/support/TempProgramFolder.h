@@ -63,13 +63,16 @@ public:
 
     // The catalogue row (Name, Type, InNum, OutNum, Audio, ComType and the non-empty ComNum,
     // IP, Port, Mask), then the channel rows "In" 1..InNum and "Out" 1..OutNum with their
-    // descriptions, then the 32 preset rows, as the matrix editor adds a matrix.
+    // descriptions, then the 32 preset rows, as the matrix editor adds a matrix (one
+    // transaction over the three tables).
     void addMatrix(const MatrixSpec &matrix);
     // The same; channelDescs holds the descriptions of In 1..InNum followed by Out 1..OutNum.
     void addMatrix(const QString &name, const QString &type, int inNum, int outNum, bool audio,
                    const QString &comType, const QString &comNum = QString(), const QString &ip = QString(),
                    const QString &port = QString(), const QStringList &channelDescs = QStringList());
 
+    // The password is stored as typed, as older consoles kept it: the first login replaces
+    // it by its hash.
     void addUser(const QString &userName, const QString &password, int role);
 
     void createEmptyTable(const QString &table); // e.g. "MatrixDB.DB"; nothing when it exists
