@@ -312,7 +312,7 @@ void PackageTest::maintainerScriptsWriteTablesOnlyWhereAbsent()
     QVERIFY(!root.isEmpty());
     const QString tables = root + QStringLiteral("/var/opt/sarvelon/KorvathDB");
     const QString owner = userName() + QLatin1Char(':') + groupName();
-    // Only the group reaches the tables (plain-text passwords); every member writes them.
+    // Only the group reaches the tables (users and their password hashes); every member writes them.
     QCOMPARE(ownership(tables), owner + QStringLiteral(" 2770"));
     for (const QString &table : installedTables)
         QCOMPARE(ownership(tables + QLatin1Char('/') + table), owner + QStringLiteral(" 0660"));
