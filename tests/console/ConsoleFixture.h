@@ -46,11 +46,14 @@ inline const QString Tcp = QString::fromUtf8("网口");
 inline const QString Serial = QString::fromUtf8("串口");
 inline const QString Offline = QString::fromUtf8("离线模式");
 
-// The same TForm1, counting how deep device-started refreshes run inside one another.
+// The same TForm1, counting how deep device-started refreshes run inside one another, and
+// with outputs a test may hold (as a lock will) through the one check the routing path asks.
 class ObservedForm : public TForm1
 {
 public:
     using TForm1::TForm1;
+    std::function<QString(int output)> refuse;
+    QString outputRefusal(int output) const override { return refuse ? refuse(output) : TForm1::outputRefusal(output); }
     int depth = 0;
     int maxDepth = 0;
     int deviceUpdates = 0;
