@@ -5,10 +5,13 @@
 
 #include "ConsoleFixture.h"
 
+#include "console/RouteBox.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace consoletest;
@@ -269,7 +272,11 @@ void TestTake::escapeAndCancelDrop()
     QVERIFY(!c.grid()->isMarked(3, 12));
     QVERIFY(!c.form->TakeButton->isEnabled());
 
-    c.clickCell(3, 12);
+    // The route box marks as a click does.
+    c.form->openRouteBox();
+    QTest::keyClicks(c.form->RouteBox1->Edit1, QStringLiteral("12 3"));
+    QTest::keyClick(c.form->RouteBox1->Edit1, Qt::Key_Return);
+    QCOMPARE(preview(c), QStringList{u("输出 3: 无 → 12 (VA)")});
     QTest::mouseClick(c.form->TakeCancelButton, Qt::LeftButton);
     QCOMPARE(preview(c), QStringList());
     // Enter with nothing marked sends nothing.
