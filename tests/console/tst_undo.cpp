@@ -246,6 +246,11 @@ void TestUndo::offlineOnTheGridAlone()
     act(c, QStringLiteral("click 3 1")); // the layers move to input 1
     act(c, QStringLiteral("click 5 5"));
     QCOMPARE(c.grid()->Cells(3, 1), QStringLiteral("VA"));
+    // In a text field Ctrl+Z undoes the typing, not a route.
+    c.form->ComboBox1->setFocus();
+    QTest::keyClicks(c.form->ComboBox1, QStringLiteral("7"));
+    QTest::keyClick(c.form->ComboBox1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(c.grid()->Cells(5, 5), QStringLiteral("VA"));
 
     undoKey(c);
     QCOMPARE(c.grid()->Cells(5, 5), QString());
