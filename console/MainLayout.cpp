@@ -29,6 +29,22 @@
 
 using ui::uiText;
 
+namespace {
+
+// A heading of a panel: plain, or white on dark grey, centred, in a single border.
+QLabel *panelHeading(const char *text, bool dark, QWidget *parent)
+{
+    auto *label = new QLabel(uiText(text), parent);
+    if (dark) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setFrameShape(QFrame::Box);
+        label->setStyleSheet(QStringLiteral("background-color: #404040; color: white;"));
+    }
+    return label;
+}
+
+} // namespace
+
 void TForm1::buildMenus()
 {
     QMenuBar *bar = menuBar();
@@ -148,15 +164,7 @@ QWidget *TForm1::buildLeftPanel()
     v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(3);
 
-    auto heading = [panel](const char *text, bool dark) {
-        auto *label = new QLabel(uiText(text), panel);
-        if (dark) {
-            label->setAlignment(Qt::AlignCenter);
-            label->setFrameShape(QFrame::Box);
-            label->setStyleSheet(QStringLiteral("background-color: #404040; color: white;"));
-        }
-        return label;
-    };
+    auto heading = [panel](const char *text, bool dark) { return panelHeading(text, dark, panel); };
     v->addWidget(heading("矩阵控制", true));
 
     auto *layers = new QGridLayout;
@@ -302,11 +310,7 @@ QWidget *TForm1::buildTakePanel(QWidget *parent)
     TakePanel1->setFixedWidth(240);
     auto *v = new QVBoxLayout(TakePanel1);
     v->setContentsMargins(4, 4, 4, 4);
-    auto *heading = new QLabel(uiText("预选列表"), TakePanel1);
-    heading->setAlignment(Qt::AlignCenter);
-    heading->setFrameShape(QFrame::Box);
-    heading->setStyleSheet(QStringLiteral("background-color: #404040; color: white;"));
-    v->addWidget(heading);
+    v->addWidget(panelHeading("预选列表", true, TakePanel1));
     TakeListBox = new QListWidget(TakePanel1);
     TakeListBox->setAccessibleName(uiText("预选列表"));
     v->addWidget(TakeListBox, 1);

@@ -148,26 +148,25 @@ void History::clear()
     m_redo.clear();
 }
 
-void History::undone(const Step &done, const Step &left)
+void History::carriedOut(QList<Step> &from, QList<Step> &to, const Step &done, const Step &left)
 {
-    if (m_undo.isEmpty())
+    if (from.isEmpty())
         return;
     if (left.isEmpty())
-        m_undo.removeLast();
+        from.removeLast();
     else
-        m_undo.last() = left;
-    push(m_redo, done);
+        from.last() = left;
+    push(to, done);
+}
+
+void History::undone(const Step &done, const Step &left)
+{
+    carriedOut(m_undo, m_redo, done, left);
 }
 
 void History::redone(const Step &done, const Step &left)
 {
-    if (m_redo.isEmpty())
-        return;
-    if (left.isEmpty())
-        m_redo.removeLast();
-    else
-        m_redo.last() = left;
-    push(m_undo, done);
+    carriedOut(m_redo, m_undo, done, left);
 }
 
 } // namespace undo

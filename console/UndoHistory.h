@@ -72,6 +72,8 @@ public:
 
 private:
     static void push(QList<Step> &stack, const Step &step);
+    // The top step of `from` carried out for `done`, which goes onto `to`; `left` stays.
+    static void carriedOut(QList<Step> &from, QList<Step> &to, const Step &done, const Step &left);
     QList<Step> m_undo;
     QList<Step> m_redo;
 };

@@ -315,6 +315,28 @@ public:
     }
 };
 
+// One layer of one output routed in the simulator before the console loads.
+struct SimRoute
+{
+    sim::MatrixSimulator::LayerIndex layer;
+    int output;
+    int input;
+};
+
+// A matrix "A1" of 16 inputs and 8 outputs of the given series, routed as given, loaded and
+// quiet (the load ticks video, and audio when it has audio).
+inline void loadRouted(Console &c, const QString &type, bool audio, const QString &comType,
+                       const QList<SimRoute> &routes = {})
+{
+    c.shape(16, 8, audio, type == QLatin1String("VCA"));
+    for (const SimRoute &r : routes)
+        c.sim.setRoute(r.layer, r.output, r.input);
+    if (comType == Serial)
+        QVERIFY(c.openPty());
+    c.dir.addMatrix(c.matrix(QStringLiteral("A1"), type, 16, 8, audio, comType));
+    c.startClean();
+}
+
 inline QStringList messageTexts() { return Messages::texts(); }
 
 // "kind|caption|text" of every recorded message, so that a test states the form too.

@@ -19,24 +19,12 @@ using Sim = sim::MatrixSimulator;
 
 namespace {
 
-struct Route
-{
-    Sim::LayerIndex layer;
-    int output;
-    int input;
-};
+using Route = SimRoute;
 
-// A VCA matrix "A1" of 16 inputs and 8 outputs with audio, routed as given, loaded and quiet;
-// video and audio ticked (the load ticks them).
+// The VCA matrix "A1" with audio, video and audio ticked.
 void open(Console &c, const QString &comType, const QList<Route> &routes = {})
 {
-    c.shape(16, 8, true, true);
-    for (const Route &r : routes)
-        c.sim.setRoute(r.layer, r.output, r.input);
-    if (comType == Serial)
-        QVERIFY(c.openPty());
-    c.dir.addMatrix(c.matrix(QStringLiteral("A1"), QStringLiteral("VCA"), 16, 8, true, comType));
-    c.startClean();
+    loadRouted(c, QStringLiteral("VCA"), true, comType, routes);
 }
 
 void takeOn(Console &c)

@@ -13,22 +13,12 @@ using Sim = sim::MatrixSimulator;
 
 namespace {
 
-struct Route
-{
-    Sim::LayerIndex layer;
-    int output;
-    int input;
-};
+using Route = SimRoute;
 
+// "A1" loaded in an active window, so that the keys reach it as the operator's do.
 void open(Console &c, const QString &type, bool audio, const QString &comType, const QList<Route> &routes = {})
 {
-    c.shape(16, 8, audio, type == QLatin1String("VCA"));
-    for (const Route &r : routes)
-        c.sim.setRoute(r.layer, r.output, r.input);
-    if (comType == Serial)
-        QVERIFY(c.openPty());
-    c.dir.addMatrix(c.matrix(QStringLiteral("A1"), type, 16, 8, audio, comType));
-    c.startClean();
+    loadRouted(c, type, audio, comType, routes);
     c.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(c.form.get()));
 }
