@@ -1,6 +1,9 @@
 #pragma once
 
 #include "console/MouseUpCheckBox.h"
+#include "console/RouteRequest.h"
+#include "console/TakeList.h"
+#include "console/UndoHistory.h"
 #include "core/CrosspointTable.h"
 #include "link/DeviceLink.h"
 #include "store/MatrixRecord.h"
@@ -17,10 +20,12 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QDialog;
+class QFrame;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcut;
 class QTabBar;
 class QToolBar;
 class QToolButton;
@@ -118,6 +123,24 @@ public:
     void ComboBox1Change();
     void ComboBox2Change();
 
+    // ---- MainTake.cpp: the two-stage take (预选). While it is on, a click, the channel
+    // selection bar and the route box mark changes instead of routing; "执行" sends them.
+    void TakeActionToggled(bool on); // the menu item and its tool bar button
+    void TakeButtonClick();          // "执行", and Enter on the grid or the take list
+    void TakeCancelButtonClick();    // "取消", and Escape there
+    bool takeMode() const;
+    const take::TakeList &pendingTake() const { return m_take; }
+
+    // ---- MainUndo.cpp: undo (撤销, Ctrl+Z) and redo (重做, Ctrl+Y) of the operator's routing.
+    void UndoActionClick();
+    void RedoActionClick();
+    const undo::History &undoHistory() const { return m_history; }
+
+    // Locks: the one place that says whether an action may change an output's inputs. Empty
+    // when it may; otherwise the reason, for the operator. The routing path asks it once for
+    // each crosspoint it changes, so a refused output of an action leaves the others to go.
+    virtual QString outputRefusal(int output) const;
+
     // ---- MainFunctions.cpp: the matrix-wide switches and the factory reset.
     void CheckBox5MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void CheckBox6MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
@@ -190,6 +213,14 @@ public:
     StringGrid *StringGrid1 = nullptr;
     RouteBox *RouteBox1 = nullptr;
 
+    // Take and undo: the menu items, their tool bar buttons, and the take's panel beside the
+    // grid (shown while the take mode is on) with its preview and its two buttons.
+    QAction *TakeAction = nullptr, *UndoAction = nullptr, *RedoAction = nullptr;
+    QToolButton *ToolButtonTake = nullptr, *ToolButtonUndo = nullptr, *ToolButtonRedo = nullptr;
+    QFrame *TakePanel1 = nullptr;
+    QListWidget *TakeListBox = nullptr;
+    QPushButton *TakeButton = nullptr, *TakeCancelButton = nullptr;
+
     // Status bar panels 0 to 6.
     QLabel *StatusPanels[7] = {};
 
@@ -209,6 +240,7 @@ private:
     QWidget *buildLeftPanel();
     QWidget *buildRoutingArea();
     void buildStatusBar();
+    QWidget *buildTakePanel(QWidget *parent);
 
     // MainLoading.cpp
     void forgetLoadedMatrix();
@@ -245,22 +277,61 @@ private:
         Bar,  // the channel selection bar: a routed cell is disconnected, then routed anew
         Box,  // the route box: as a click, whatever the wheel did
     };
-    // The one routing path of a crosspoint, whoever asks: it forms the commands for the
-    // ticked layers, writes the history, sends, waits for the acknowledgement, updates the
-    // table and the grid, and reads the matrix back when an acknowledgement is missing.
+    // An operator's request to route one crosspoint on the ticked layers: checked, then
+    // marked while the take mode is on, or routed and kept as an undo step.
     bool routeCrosspoint(int output, int input, RouteOrigin origin);
+    enum class RouteResult {
+        Done,    // carried out (a disconnect whose echo did not come included, as a click has it)
+        Refused, // the output may not be changed (outputRefusal): nothing sent
+        Failed,  // the link could not be brought up, or an acknowledgement is missing (read back)
+    };
+    // The one routing path of a crosspoint, whoever asks: it checks the output may be changed,
+    // forms the commands, writes the history, sends, waits for the acknowledgement, updates
+    // the table and the grid, and reads the matrix back when an acknowledgement is missing.
+    RouteResult routeOne(const RouteRequest &request, QString *refusal = nullptr);
+    // The bar's "All": one input to every output, then the matrix read back. With refused
+    // outputs the others are routed one by one. refused: their reasons.
+    RouteResult routeToAll(int input, QStringList *refused = nullptr);
+    // The layers "All" routes: all three on a "VCA" matrix, else video and audio as one.
+    core::LayerMask allLayers() const;
+    QList<int> routedInputs(int output) const;
     // Runs a command of the grid (a click, the route box) with the busy flag set and the grid
     // held; false, running nothing, while another such command runs.
     bool asGridCommand(const std::function<void()> &command);
     core::RouteContext routeContext() const;
     core::LayerMask routedLayers() const;
     bool isOffline() const;
-    // Sends the disconnect of one crosspoint (unless offline), then clears it. False when the
-    // TCP connection could not be brought up: the box is shown and the cell is left as is.
-    bool disconnectCrosspoint(int output, int input, bool &ok);
+    // Sends the disconnect of layers of one crosspoint (unless offline), then takes them from
+    // it. False when the TCP connection could not be brought up: the box is shown and the cell
+    // is left as is.
+    bool disconnectCrosspoint(int output, int input, core::LayerMask layers, bool &ok);
     void setCellLabel(int output, int input, core::LayerMask value);
     QString inputDescription(int input) const;
     QString outputDescription(int output) const;
+
+    // MainTake.cpp
+    // A crosspoint's change marked, or its mark taken away (a second click).
+    void markCrosspoint(int output, int input, core::LayerMask layers, RouteOrigin origin);
+    void markOutputDisconnect(int output);
+    void markAll(int input);
+    // The preview, the marked cells and the buttons as the marks and the table stand.
+    void refreshTake();
+    // Pending marks dropped, after a Yes to the question when there are some; false on No.
+    bool dropTake();
+    void runTake();
+    // The operator chose another tab: the pending take is dropped first, or the tab stays.
+    void tabChosen();
+    take::TakeList m_take;
+    QList<QShortcut *> m_takeKeys; // Enter and Escape, live while the take mode is on
+
+    // MainUndo.cpp
+    // What an action changed on the outputs, from the table before it, becomes an undo step.
+    void recordStep(const core::CrosspointTable &before, const QList<int> &outputs);
+    // An action on the whole matrix (a preset recall, a reset): no step before it can be undone.
+    void endHistory();
+    void stepBack(bool redo);
+    void updateUndoActions();
+    undo::History m_history;
 
     // MainRouteBox.cpp
     // What an output carries now, for the route box: "输入5 VA", or "无".

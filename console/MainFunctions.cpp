@@ -32,7 +32,9 @@ void TForm1::Button3Click()
         return;
     if (!Messages::question(uiText("你是否要将机器复位到出厂缺省设置？"), uiText("警告"), this))
         return;
-    sendFunction(core::FactoryReset, link::DeviceLink::Clear::First);
+    // The reset changes every output at once: no step before it can be undone.
+    if (sendFunction(core::FactoryReset, link::DeviceLink::Clear::First) && !isOffline())
+        endHistory();
 }
 
 bool TForm1::exchangeRunning() const

@@ -29,6 +29,22 @@
 
 using ui::uiText;
 
+namespace {
+
+// A heading of a panel: plain, or white on dark grey, centred, in a single border.
+QLabel *panelHeading(const char *text, bool dark, QWidget *parent)
+{
+    auto *label = new QLabel(uiText(text), parent);
+    if (dark) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setFrameShape(QFrame::Box);
+        label->setStyleSheet(QStringLiteral("background-color: #404040; color: white;"));
+    }
+    return label;
+}
+
+} // namespace
+
 void TForm1::buildMenus()
 {
     QMenuBar *bar = menuBar();
@@ -47,6 +63,18 @@ void TForm1::buildMenus()
     QMenu *matrices = bar->addMenu(uiText("矩阵管理(&M)"));
     N4 = matrices->addAction(ui::lazyIcon(QStringLiteral(":/icons/matrix.svg")), uiText("矩阵编辑(&V)"));
 
+    // The two-stage take and undo; the take starts off, so a click routes as it always has.
+    QMenu *routing = bar->addMenu(uiText("路由(&R)"));
+    TakeAction = routing->addAction(ui::lazyIcon(QStringLiteral(":/icons/take.svg")), uiText("预选(&P)"));
+    TakeAction->setCheckable(true);
+    routing->addSeparator();
+    UndoAction = routing->addAction(ui::lazyIcon(QStringLiteral(":/icons/undo.svg")), uiText("撤销(&Z)"));
+    UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RedoAction = routing->addAction(ui::lazyIcon(QStringLiteral(":/icons/redo.svg")), uiText("重做(&Y)"));
+    RedoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    UndoAction->setEnabled(false);
+    RedoAction->setEnabled(false);
+
     QMenu *language = bar->addMenu(uiText("语言(&L)"));
     N12 = language->addAction(uiText("中文(&C)"));
     N15 = language->addAction(uiText("英文(&E)"));
@@ -63,6 +91,9 @@ void TForm1::buildMenus()
     connect(N8, &QAction::triggered, this, ui::handler(this, &TForm1::N8Click));
     connect(N4, &QAction::triggered, this, ui::handler(this, &TForm1::N4Click));
     connect(N10, &QAction::triggered, this, ui::handler(this, &TForm1::N10Click));
+    connect(TakeAction, &QAction::toggled, this, ui::handler(this, &TForm1::TakeActionToggled));
+    connect(UndoAction, &QAction::triggered, this, ui::handler(this, &TForm1::UndoActionClick));
+    connect(RedoAction, &QAction::triggered, this, ui::handler(this, &TForm1::RedoActionClick));
 }
 
 void TForm1::buildToolBar()
@@ -93,6 +124,10 @@ void TForm1::buildToolBar()
     ToolButton5->setAutoRaise(true);
     ToolBar2->addWidget(ToolButton5);
     connect(ToolButton5, &QToolButton::clicked, this, ui::handler(this, &TForm1::ToolButton5Click));
+    ToolBar2->addSeparator();
+    ToolButtonTake = mirror(TakeAction);
+    ToolButtonUndo = mirror(UndoAction);
+    ToolButtonRedo = mirror(RedoAction);
 
     ToolBar2->addWidget(new QLabel(uiText("      输入通道"), ToolBar2));
     ComboBox1 = new QComboBox(ToolBar2);
@@ -129,15 +164,7 @@ QWidget *TForm1::buildLeftPanel()
     v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(3);
 
-    auto heading = [panel](const char *text, bool dark) {
-        auto *label = new QLabel(uiText(text), panel);
-        if (dark) {
-            label->setAlignment(Qt::AlignCenter);
-            label->setFrameShape(QFrame::Box);
-            label->setStyleSheet(QStringLiteral("background-color: #404040; color: white;"));
-        }
-        return label;
-    };
+    auto heading = [panel](const char *text, bool dark) { return panelHeading(text, dark, panel); };
     v->addWidget(heading("矩阵控制", true));
 
     auto *layers = new QGridLayout;
@@ -242,6 +269,7 @@ QWidget *TForm1::buildRoutingArea()
     StringGrid1->setDefaultColWidth(40);
     StringGrid1->setDefaultRowHeight(40);
     grid->addWidget(StringGrid1, 1, 1);
+    grid->addWidget(buildTakePanel(page), 0, 2, 2, 1);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(1, 1);
     StringGrid1->onSelectCell = [this](int col, int row, bool &allow) {
@@ -267,11 +295,51 @@ QWidget *TForm1::buildRoutingArea()
     TabControl1->setUsesScrollButtons(true);
     // The wheel would switch matrices (closing the open link) without the operator choosing.
     TabControl1->installEventFilter(this);
-    connect(TabControl1, &QTabBar::currentChanged, this, ui::handler(this, &TForm1::TabControl1Change));
+    connect(TabControl1, &QTabBar::currentChanged, this, ui::handler(this, &TForm1::tabChosen));
 
     outer->addWidget(page, 1);
     outer->addWidget(TabControl1);
     return area;
+}
+
+QWidget *TForm1::buildTakePanel(QWidget *parent)
+{
+    TakePanel1 = new QFrame(parent);
+    TakePanel1->setObjectName(QStringLiteral("TakePanel1"));
+    TakePanel1->setFrameShape(QFrame::StyledPanel);
+    TakePanel1->setFixedWidth(240);
+    auto *v = new QVBoxLayout(TakePanel1);
+    v->setContentsMargins(4, 4, 4, 4);
+    v->addWidget(panelHeading("预选列表", true, TakePanel1));
+    TakeListBox = new QListWidget(TakePanel1);
+    TakeListBox->setAccessibleName(uiText("预选列表"));
+    v->addWidget(TakeListBox, 1);
+    auto *buttons = new QHBoxLayout;
+    TakeButton = new QPushButton(uiText("执行"), TakePanel1);
+    TakeCancelButton = new QPushButton(uiText("取消"), TakePanel1);
+    buttons->addWidget(TakeButton);
+    buttons->addWidget(TakeCancelButton);
+    v->addLayout(buttons);
+    TakeButton->setEnabled(false);
+    TakeCancelButton->setEnabled(false);
+    connect(TakeButton, &QPushButton::clicked, this, ui::handler(this, &TForm1::TakeButtonClick));
+    connect(TakeCancelButton, &QPushButton::clicked, this, ui::handler(this, &TForm1::TakeCancelButtonClick));
+    // In the take mode, Enter takes and Escape cancels while the grid or the take's list has
+    // the keyboard; elsewhere (the selectors, the route box) the keys keep their own meaning.
+    for (QWidget *where : {static_cast<QWidget *>(StringGrid1), static_cast<QWidget *>(TakePanel1)}) {
+        for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+            auto *take = new QShortcut(QKeySequence(key), where, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+            connect(take, &QShortcut::activated, this, ui::handler(this, &TForm1::TakeButtonClick));
+            m_takeKeys << take;
+        }
+        auto *cancel = new QShortcut(QKeySequence(Qt::Key_Escape), where, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(cancel, &QShortcut::activated, this, ui::handler(this, &TForm1::TakeCancelButtonClick));
+        m_takeKeys << cancel;
+    }
+    for (QShortcut *key : m_takeKeys)
+        key->setEnabled(false);
+    TakePanel1->setVisible(false);
+    return TakePanel1;
 }
 
 void TForm1::buildStatusBar()

@@ -66,6 +66,10 @@ void TForm1::forgetLoadedMatrix()
     ListBox2->clear();
     ListBox3->clear();
     resetPresetList();
+    // The take and the undo steps were the previous matrix's.
+    m_take.clear();
+    refreshTake();
+    endHistory();
 }
 
 void TForm1::DelegateTabControl1Change()

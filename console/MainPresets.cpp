@@ -220,7 +220,11 @@ void TForm1::DeletgateButton5Click()
         Messages::info(uiText("此号无预置场景，请重新选择！"), this);
         return;
     }
-    switch (Link->send(core::recallPresetCommand(preset), link::DeviceLink::Clear::BeforeWrite)) {
+    const Outcome recalled = Link->send(core::recallPresetCommand(preset), link::DeviceLink::Clear::BeforeWrite);
+    // A scene changes every output at once: no step before it can be undone.
+    if (recalled == Outcome::Acknowledged || recalled == Outcome::NoReply)
+        endHistory();
+    switch (recalled) {
     case Outcome::Acknowledged:
         readBackAfterRecall(true);
         break;

@@ -68,6 +68,8 @@ bool TForm1::ParseStatusReply()
     if (CurrentMatrix.Audio)
         CheckBox6->setChecked(report.mute);
     CheckBox7->setChecked(report.freeze);
+    if (!m_take.isEmpty())
+        refreshTake(); // the preview reads against what the matrix holds now
     return true;
 }
 

@@ -85,14 +85,13 @@ bool TForm1::asGridCommand(const std::function<void()> &command)
     return true;
 }
 
-bool TForm1::disconnectCrosspoint(int output, int input, bool &ok)
+bool TForm1::disconnectCrosspoint(int output, int input, core::LayerMask layers, bool &ok)
 {
-    const core::LayerMask value = CrosspointTable.get(output, input);
     if (!isOffline()) {
         const core::RouteContext ctx = routeContext();
         AddHistoryEntry(CurrentMatrixName,
-                        QString::fromStdString(core::disconnectHistoryText(output, input, value, ctx)));
-        const Outcome sent = Link->sendSequence(core::disconnectSequence(output, input, value, ctx));
+                        QString::fromStdString(core::disconnectHistoryText(output, input, layers, ctx)));
+        const Outcome sent = Link->sendSequence(core::disconnectSequence(output, input, layers, ctx));
         if (sent == Outcome::LinkDown) {
             Messages::info(uiText("矩阵连接失败!"), this);
             return false;
@@ -100,8 +99,9 @@ bool TForm1::disconnectCrosspoint(int output, int input, bool &ok)
         // A closed serial port sends nothing and leaves the outcome as it was.
         ok = sent != Outcome::NoReply && ok;
     }
-    CrosspointTable.set(output, input, 0);
-    StringGrid1->setCells(output, input, QString());
+    const core::LayerMask left = CrosspointTable.get(output, input) & ~layers;
+    CrosspointTable.set(output, input, left);
+    StringGrid1->setCells(output, input, left == 0 ? QString() : QString::fromStdString(core::CellLabel(left, core::LabelSet::Routing)));
     return true;
 }
 
@@ -126,24 +126,71 @@ bool TForm1::routeCrosspoint(int output, int input, RouteOrigin origin)
     // Only crosspoints of the loaded matrix can be routed.
     if (output < 1 || output > CurrentMatrix.OutNum || input < 1 || input > CurrentMatrix.InNum)
         return false;
+    if (takeMode()) {
+        markCrosspoint(output, input, layers, origin);
+        return true;
+    }
     qCInfo(link::trail::lcRoute).noquote() << QStringLiteral("[%1] output %2 input %3 layers %4").arg(CurrentMatrixName).arg(output).arg(input).arg(ActiveLayers);
 
     setPanelText(5, QString());
-    bool ok = true;
+    const core::CrosspointTable before = CrosspointTable;
+    // A click on a routed cell takes the route away; the bar routes it anew.
+    const RouteRequest request{origin == RouteOrigin::Bar ? RouteRequest::Kind::Reroute : RouteRequest::Kind::Toggle,
+                               output, input, layers};
+    QString refusal;
+    switch (routeOne(request, &refusal)) {
+    case RouteResult::Done:
+        recordStep(before, {output});
+        return true;
+    case RouteResult::Refused:
+        Messages::info(refusal, this);
+        return false;
+    case RouteResult::Failed:
+        break;
+    }
+    return false;
+}
 
-    if (CrosspointTable.get(output, input) != 0) {
-        if (!disconnectCrosspoint(output, input, ok))
-            return false;
-        // A click on a routed cell takes the route away; the bar routes it anew.
-        if (origin != RouteOrigin::Bar)
-            return true;
+QString TForm1::outputRefusal(int) const
+{
+    return QString(); // no output is held by anyone yet
+}
+
+TForm1::RouteResult TForm1::routeOne(const RouteRequest &request, QString *refusal)
+{
+    const int output = request.output;
+    const int input = request.input;
+    // The one check of every route, whoever asks: an output that may not be changed is left
+    // as it is and nothing is sent for it.
+    const QString refused = outputRefusal(output);
+    if (!refused.isEmpty()) {
+        if (refusal)
+            *refusal = refused;
+        return RouteResult::Refused;
     }
 
+    using Kind = RouteRequest::Kind;
+    bool ok = true;
+    const core::LayerMask value = CrosspointTable.get(output, input);
+    if (request.kind == Kind::Disconnect) {
+        const core::LayerMask carried = value & request.layers;
+        if (carried == 0)
+            return RouteResult::Done;
+        return disconnectCrosspoint(output, input, carried, ok) ? RouteResult::Done : RouteResult::Failed;
+    }
+    if (value != 0 && (request.kind == Kind::Toggle || request.kind == Kind::Reroute)) {
+        if (!disconnectCrosspoint(output, input, value, ok))
+            return RouteResult::Failed;
+        // The outcome of a disconnect alone is not used: a click has taken the route away.
+        if (request.kind == Kind::Toggle)
+            return RouteResult::Done;
+    }
+
+    const core::LayerMask layers = request.layers;
     for (int i = 1; i <= CurrentMatrix.InNum; ++i) {
         CrosspointTable.set(output, i, CrosspointTable.get(output, i) & ~layers);
         setCellLabel(output, i, CrosspointTable.get(output, i));
     }
-    const QString label = QString::fromStdString(core::CellLabel(layers, core::LabelSet::Routing));
     if (!isOffline()) {
         const core::RouteContext ctx = routeContext();
         if (Form9 && Form9->count() > 100)
@@ -153,18 +200,85 @@ bool TForm1::routeCrosspoint(int output, int input, RouteOrigin origin)
         const Outcome sent = Link->sendSequence(core::connectSequence(output, input, layers, ctx));
         if (sent == Outcome::LinkDown) {
             Messages::info(uiText("矩阵连接失败!"), this);
-            return false;
+            return RouteResult::Failed;
         }
         ok = sent == Outcome::Acknowledged && ok;
     }
     if (ok) {
-        StringGrid1->setCells(output, input, label);
-        CrosspointTable.set(output, input, layers);
-        return true;
+        // Layers the input feeds the output on already stay (a click only connects an empty cell).
+        const core::LayerMask now = CrosspointTable.get(output, input) | layers;
+        CrosspointTable.set(output, input, now);
+        setCellLabel(output, input, now);
+        return RouteResult::Done;
     }
     Messages::plain(uiText("通讯超时，将更新状态!"), this);
     DelegateButton2Click(Button2, false);
-    return false;
+    return RouteResult::Failed;
+}
+
+core::LayerMask TForm1::allLayers() const
+{
+    if (CurrentMatrix.Type == QLatin1String("VCA"))
+        return core::LayerVideo | core::LayerAudio | core::LayerComposite;
+    return CurrentMatrix.Audio ? (core::LayerVideo | core::LayerAudio) : core::LayerVideo;
+}
+
+QList<int> TForm1::routedInputs(int output) const
+{
+    QList<int> inputs;
+    for (int i = 1; i <= CurrentMatrix.InNum; ++i) {
+        if (CrosspointTable.get(output, i) != 0)
+            inputs << i;
+    }
+    return inputs;
+}
+
+TForm1::RouteResult TForm1::routeToAll(int input, QStringList *refused)
+{
+    QList<int> allowed;
+    QStringList reasons;
+    for (int o = 1; o <= CurrentMatrix.OutNum; ++o) {
+        const QString reason = outputRefusal(o);
+        if (reason.isEmpty())
+            allowed << o;
+        else
+            reasons << reason;
+    }
+    if (refused)
+        *refused = reasons;
+
+    if (reasons.isEmpty()) {
+        const bool vca = CurrentMatrix.Type == QLatin1String("VCA");
+        bool acknowledged = false;
+        for (const core::Command &command : core::routeToAllSequence(input, vca))
+            acknowledged = Link->SendCommand(QByteArray::fromStdString(command.text), QByteArray::fromStdString(command.ack));
+        if (acknowledged) {
+            RefreshStatus(uiText("通道选择成功!"), uiText("更新状态失败!"));
+            return RouteResult::Done;
+        }
+        Messages::plain(uiText("通讯超时，将更新状态!"), this);
+        RefreshStatus(uiText("更新状态成功!"), uiText("更新状态失败!"));
+        return RouteResult::Failed;
+    }
+    if (allowed.isEmpty())
+        return RouteResult::Refused;
+    // The matrix routes "All" to every output or none: with some outputs held, the others
+    // are routed one by one.
+    const core::LayerMask layers = allLayers();
+    for (int o : allowed) {
+        QList<RouteRequest> requests;
+        if (input >= 1) {
+            requests << RouteRequest{RouteRequest::Kind::Connect, o, input, layers};
+        } else {
+            for (int i : routedInputs(o))
+                requests << RouteRequest{RouteRequest::Kind::Disconnect, o, i, layers};
+        }
+        for (const RouteRequest &request : requests) {
+            if (routeOne(request) == RouteResult::Failed)
+                return RouteResult::Failed;
+        }
+    }
+    return RouteResult::Done;
 }
 
 QString TForm1::inputDescription(int input) const
@@ -276,26 +390,34 @@ void TForm1::Button1Click()
         return;
 
     guards::BusyScope busy(CommandBusy, StringGrid1, TabControl1);
+    const core::CrosspointTable before = CrosspointTable;
 
     if (outputText != QLatin1String("All")) {
         if (inputText != QLatin1String("0")) {
             bool allow = false;
             DelegateStringGrid1SelectCell(Button1, output, input, false, allow);
+        } else if (takeMode()) {
+            markOutputDisconnect(output);
         } else {
             DisconnectOutput(output);
+            recordStep(before, {output});
         }
         return;
     }
 
-    const bool vca = CurrentMatrix.Type == QLatin1String("VCA");
-    bool acknowledged = false;
-    for (const core::Command &command : core::routeToAllSequence(input, vca))
-        acknowledged = Link->SendCommand(QByteArray::fromStdString(command.text), QByteArray::fromStdString(command.ack));
-    if (acknowledged) {
-        RefreshStatus(uiText("通道选择成功!"), uiText("更新状态失败!"));
-    } else {
-        Messages::plain(uiText("通讯超时，将更新状态!"), this);
-        RefreshStatus(uiText("更新状态成功!"), uiText("更新状态失败!"));
+    if (takeMode()) {
+        markAll(input);
+        return;
+    }
+    QStringList refused;
+    const RouteResult result = routeToAll(input, &refused);
+    if (!refused.isEmpty())
+        Messages::info(refused.join(QLatin1Char('\n')), this);
+    if (result == RouteResult::Done) {
+        QList<int> outputs;
+        for (int o = 1; o <= CurrentMatrix.OutNum; ++o)
+            outputs << o;
+        recordStep(before, outputs);
     }
 }
 
@@ -303,9 +425,16 @@ void TForm1::DisconnectOutput(int output)
 {
     if (output < 1 || output > CurrentMatrix.OutNum)
         return;
-    bool ok = true;
-    for (int i = 1; i <= CurrentMatrix.InNum; ++i) {
-        if (CrosspointTable.get(output, i) != 0 && !disconnectCrosspoint(output, i, ok))
+    for (int i : routedInputs(output)) {
+        QString refusal;
+        switch (routeOne(RouteRequest{RouteRequest::Kind::Disconnect, output, i, CrosspointTable.get(output, i)}, &refusal)) {
+        case RouteResult::Done:
+            break;
+        case RouteResult::Refused:
+            Messages::info(refusal, this);
             return;
+        case RouteResult::Failed:
+            return;
+        }
     }
 }

@@ -40,6 +40,8 @@ public:
         const int row = index.row() + 1;
         if (role == Qt::DisplayRole)
             return text(col, row);
+        if (role == Qt::AccessibleTextRole && !m_marks.isEmpty())
+            return m_marks.value(markKey(col, row));
         if (role == Qt::BackgroundRole && col == m_selCol && row == m_selRow)
             return QColor(Qt::darkBlue);
         if (role == Qt::ForegroundRole && col == m_selCol && row == m_selRow)
@@ -78,6 +80,7 @@ public:
                 cells[size_t(r * cols + c)] = m_cells[size_t(r * m_cols + c)];
         beginResetModel();
         ++m_bodyWrites;
+        m_marks.clear();
         m_rows = rows;
         m_cols = cols;
         m_cells.swap(cells);
@@ -140,6 +143,36 @@ public:
     QVector<QPoint> takeChanged() { return std::exchange(m_changed, {}); }
 
     bool isSelected(int col, int row) const { return col == m_selCol && row == m_selRow; }
+
+    // Marked cells with what a screen reader says for them.
+    static quint32 markKey(int col, int row) { return quint32(col) << 16 | quint32(row); }
+    bool hasMarks() const { return !m_marks.isEmpty(); }
+    bool isMarked(int col, int row) const { return m_marks.contains(markKey(col, row)); }
+    QString markText(int col, int row) const { return m_marks.value(markKey(col, row)); }
+    void setMarks(const QHash<QPoint, QString> &marks)
+    {
+        QHash<quint32, QString> next;
+        for (auto it = marks.begin(); it != marks.end(); ++it) {
+            const int col = it.key().x(), row = it.key().y();
+            if (col >= 1 && row >= 1 && col < m_cols && row < m_rows && !it.value().isEmpty())
+                next.insert(markKey(col, row), it.value());
+        }
+        // Only the cells whose mark came, went or reads otherwise are repainted.
+        QList<quint32> changed;
+        for (auto it = m_marks.begin(); it != m_marks.end(); ++it) {
+            if (next.value(it.key()) != it.value())
+                changed << it.key();
+        }
+        for (auto it = next.begin(); it != next.end(); ++it) {
+            if (!m_marks.contains(it.key()))
+                changed << it.key();
+        }
+        m_marks.swap(next);
+        for (quint32 key : changed) {
+            const QModelIndex i = index(int(key & 0xffff) - 1, int(key >> 16) - 1);
+            emit dataChanged(i, i, {Qt::AccessibleTextRole});
+        }
+    }
     quint64 bodyWrites() const { return m_bodyWrites; }
 
 private:
@@ -151,6 +184,7 @@ private:
     QVector<QPoint> m_changed;
     int m_selCol = -1;
     int m_selRow = -1;
+    QHash<quint32, QString> m_marks;
 };
 
 namespace {
@@ -427,6 +461,7 @@ void StringGrid::paintEvent(QPaintEvent *event)
     // The extent of the cells that paint their lines, per row and per column of the area.
     QVector<QPair<int, int>> rowLine(lastRow - firstRow + 1, {INT_MAX, INT_MIN});
     QVector<QPair<int, int>> colLine(spanCols, {INT_MAX, INT_MIN});
+    const bool anyMarked = m_model->hasMarks();
 
     for (int r = firstRow; r <= lastRow; ++r) {
         const int y = rowY[r - firstRow], h = rowH[r - firstRow];
@@ -439,6 +474,8 @@ void StringGrid::paintEvent(QPaintEvent *event)
             const bool selected = m_model->isSelected(c + 1, r + 1);
             if (selected)
                 painter.fillRect(cell, QColor(Qt::darkBlue));
+            else if (anyMarked && m_model->isMarked(c + 1, r + 1))
+                paintMark(painter, cell);
             const QString text = m_model->text(c + 1, r + 1);
             if (!text.isEmpty()) {
                 // Text left and centred vertically between the style's margins; the cut text
@@ -479,6 +516,18 @@ void StringGrid::paintEvent(QPaintEvent *event)
             painter.fillRect(QRect(colX[c] + colW[c] - 1, colLine[c].first, 1, colLine[c].second - colLine[c].first), gridColor);
     }
 }
+
+// A marked cell: amber, framed in dark orange, so that it stands out in grey too.
+void StringGrid::paintMark(QPainter &painter, const QRect &cell)
+{
+    painter.fillRect(cell, QColor(0xff, 0xd5, 0x4f));
+    painter.fillRect(cell.adjusted(1, 1, -1, -1), QColor(0xe6, 0x51, 0x00));
+    painter.fillRect(cell.adjusted(4, 4, -4, -4), QColor(0xff, 0xd5, 0x4f));
+}
+
+void StringGrid::setMarks(const QHash<QPoint, QString> &marks) { m_model->setMarks(marks); }
+QString StringGrid::markText(int col, int row) const { return m_model->markText(col, row); }
+bool StringGrid::isMarked(int col, int row) const { return m_model->isMarked(col, row); }
 
 bool StringGrid::MouseToCell(const QPoint &pos, int &col, int &row) const
 {

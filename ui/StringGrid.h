@@ -78,6 +78,13 @@ public:
     int crosshairCol() const { return m_hotCol; }
     int crosshairRow() const { return m_hotRow; }
 
+    // Marked cells (a pending take): painted amber in a dark orange frame, and read by a
+    // screen reader as the text given with each. Replaces the marks there were; an empty
+    // text marks nothing. A resize takes every mark away.
+    void setMarks(const QHash<QPoint, QString> &marks);
+    bool isMarked(int col, int row) const;
+    QString markText(int col, int row) const;
+
     // The keyboard's focus frame: shown once an arrow key moved it, hidden by a press.
     bool keyFrameVisible() const { return m_keyFrameVisible; }
     QPoint keyFrame() const { return QPoint(m_keyCol, m_keyRow); }
@@ -105,6 +112,7 @@ private:
     void requestCell(int col, int row);
     void moveKeyFrame(int col, int row);
     void endBatch();
+    void paintMark(QPainter &painter, const QRect &cell);
     const QStaticText &cellText(const QString &text, int width);
     // The crosshair follows the pointer at pos (this widget's coordinates).
     void pointerAt(const QPoint &pos);

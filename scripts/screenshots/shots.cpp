@@ -3,7 +3,8 @@
 // login, a routed 16 x 16 matrix, the 72 x 72 matrix, the matrix editor and the serial debug
 // assistant as PNG files small enough for the README; then gives the 72 x 72 matrix channel
 // descriptions from a spreadsheet file (the channel description window's 导入) and grabs that
-// window, the route box with its candidates and the crosshair.
+// window, the route box with its candidates and the crosshair; last a pending take with its
+// preview.
 #include "access/Login.h"
 #include "app/Startup.h"
 #include "catalogue/Channeldesc.h"
@@ -30,6 +31,7 @@
 #include "ui/StringGrid.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -205,6 +207,22 @@ int main(int argc, char **argv)
     pointAt(main->StringGrid1, 9, 3);
     pump(300);
     shoot(main, QStringLiteral("crosshair.png"));
+
+    // A pending take (预选) on the 16 x 16 network demo matrix: three marks and their preview.
+    showMatrix(main, QStringLiteral("网口演示矩阵"), 2500);
+    main->TakeAction->trigger();
+    for (const auto &cell : {std::pair{3, 7}, std::pair{5, 5}}) {
+        bool allow = false;
+        main->StringGrid1SelectCell(cell.first, cell.second, allow);
+    }
+    main->ComboBox1->setCurrentIndex(12);
+    main->ComboBox2->setCurrentIndex(9);
+    main->Button1Click();
+    main->StringGrid1->scrollToTop();
+    pump(300);
+    shoot(main, QStringLiteral("take.png"));
+    main->TakeCancelButtonClick();
+    main->TakeAction->trigger();
 
     for (const QString &text : Messages::texts())
         std::fprintf(stderr, "message: %s\n", qPrintable(text));

@@ -230,7 +230,8 @@ void StartupTest::layoutAndStartTexts()
     QStringList menus;
     for (QAction *a : form.menuBar()->actions())
         menus << a->text();
-    QCOMPARE(menus, QStringList({u("系统(&S)"), u("调试工具(&T)"), u("矩阵管理(&M)"), u("语言(&L)"), u("帮助(&H)")}));
+    QCOMPARE(menus, QStringList({u("系统(&S)"), u("调试工具(&T)"), u("矩阵管理(&M)"), u("路由(&R)"), u("语言(&L)"),
+                                 u("帮助(&H)")}));
     QCOMPARE(form.U1->text(), u("用户管理(&U)..."));
     QCOMPARE(form.N6->text(), u("历史操作指令(&H)"));
     QCOMPARE(form.E2->text(), u("退出(E)..."));
@@ -242,12 +243,22 @@ void StartupTest::layoutAndStartTexts()
     QCOMPARE(form.N15->text(), u("英文(&E)"));
     QCOMPARE(form.U2->text(), u("用户指南(&U)..."));
     QCOMPARE(form.N10->text(), u("关于(&A)..."));
+    // The take and undo: the take off at start, nothing to undo yet.
+    QCOMPARE(form.TakeAction->text(), u("预选(&P)"));
+    QVERIFY(!form.TakeAction->isChecked());
+    QCOMPARE(form.UndoAction->text(), u("撤销(&Z)"));
+    QCOMPARE(form.RedoAction->text(), u("重做(&Y)"));
+    QVERIFY(!form.UndoAction->isEnabled());
+    QVERIFY(!form.RedoAction->isEnabled());
     // Tool buttons mirror their menu items.
     QCOMPARE(form.ToolButton1->defaultAction(), form.U1);
     QCOMPARE(form.ToolButton2->defaultAction(), form.N4);
     QCOMPARE(form.ToolButton3->defaultAction(), form.S1);
     QCOMPARE(form.ToolButton7->defaultAction(), form.N9);
     QCOMPARE(form.ToolButton11->defaultAction(), form.N6);
+    QCOMPARE(form.ToolButtonTake->defaultAction(), form.TakeAction);
+    QCOMPARE(form.ToolButtonUndo->defaultAction(), form.UndoAction);
+    QCOMPARE(form.ToolButtonRedo->defaultAction(), form.RedoAction);
     QCOMPARE(form.Button1->text(), u("通道选择"));
     QStringList labels;
     for (QLabel *l : form.ToolBar2->findChildren<QLabel *>())

@@ -46,11 +46,14 @@ inline const QString Tcp = QString::fromUtf8("网口");
 inline const QString Serial = QString::fromUtf8("串口");
 inline const QString Offline = QString::fromUtf8("离线模式");
 
-// The same TForm1, counting how deep device-started refreshes run inside one another.
+// The same TForm1, counting how deep device-started refreshes run inside one another, and
+// with outputs a test may hold (as a lock will) through the one check the routing path asks.
 class ObservedForm : public TForm1
 {
 public:
     using TForm1::TForm1;
+    std::function<QString(int output)> refuse;
+    QString outputRefusal(int output) const override { return refuse ? refuse(output) : TForm1::outputRefusal(output); }
     int depth = 0;
     int maxDepth = 0;
     int deviceUpdates = 0;
@@ -311,6 +314,28 @@ public:
         t.close();
     }
 };
+
+// One layer of one output routed in the simulator before the console loads.
+struct SimRoute
+{
+    sim::MatrixSimulator::LayerIndex layer;
+    int output;
+    int input;
+};
+
+// A matrix "A1" of 16 inputs and 8 outputs of the given series, routed as given, loaded and
+// quiet (the load ticks video, and audio when it has audio).
+inline void loadRouted(Console &c, const QString &type, bool audio, const QString &comType,
+                       const QList<SimRoute> &routes = {})
+{
+    c.shape(16, 8, audio, type == QLatin1String("VCA"));
+    for (const SimRoute &r : routes)
+        c.sim.setRoute(r.layer, r.output, r.input);
+    if (comType == Serial)
+        QVERIFY(c.openPty());
+    c.dir.addMatrix(c.matrix(QStringLiteral("A1"), type, 16, 8, audio, comType));
+    c.startClean();
+}
 
 inline QStringList messageTexts() { return Messages::texts(); }
 

@@ -26,6 +26,7 @@ private slots:
     void batchRepaintsAsAFreshGridPaints();
     void crosshairTintsRowAndColumn();
     void showCellScrollsOnlyTheAxisAsked();
+    void marksPaintedAndSpoken();
 };
 
 void StringGridTest::textsSurviveResizeWithinRange()
@@ -413,6 +414,47 @@ void StringGridTest::showCellScrollsOnlyTheAxisAsked()
     grid.showCell(0, 0); // nothing asked: nothing moves
     grid.showCell(99, 99);
     QVERIFY(shown(2, 3));
+}
+
+// Marked cells are painted amber in a dark orange frame over their text, read by a screen
+// reader as the text given, repainted alone when marked or unmarked, and gone with a resize.
+void StringGridTest::marksPaintedAndSpoken()
+{
+    StringGrid grid;
+    grid.setRowCount(5);
+    grid.setColCount(5);
+    grid.setCells(2, 3, QStringLiteral(" V"));
+    grid.resize(300, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const auto onScreen = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        return grid.viewport()->grab().toImage();
+    };
+    const QImage before = onScreen();
+    const QRect cell = grid.cellRect(2, 3);
+    const QPoint inside = cell.center() + QPoint(10, 12); // clear of the label
+    const QPoint frame(cell.left() + 2, cell.center().y());
+
+    auto *regions = new PaintRegions(grid.viewport());
+    grid.setMarks({{QPoint(2, 3), QStringLiteral("pending 2 3")}, {QPoint(9, 9), QStringLiteral("outside")}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QVERIFY(regions->painted.contains(cell.adjusted(0, 0, -1, -1)));
+    QVERIFY(!regions->painted.intersects(grid.cellRect(4, 4)));
+    const QImage now = onScreen();
+    QCOMPARE(now.pixelColor(inside), QColor(0xff, 0xd5, 0x4f));
+    QCOMPARE(now.pixelColor(frame), QColor(0xe6, 0x51, 0x00));
+    QCOMPARE(now.pixelColor(grid.cellRect(4, 4).center()), before.pixelColor(grid.cellRect(4, 4).center()));
+    QVERIFY(grid.isMarked(2, 3));
+    QVERIFY(!grid.isMarked(9, 9));
+    QCOMPARE(grid.model()->index(2, 1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("pending 2 3"));
+    QCOMPARE(grid.model()->index(1, 1).data(Qt::AccessibleTextRole).toString(), QString());
+
+    grid.setMarks({});
+    QCOMPARE(onScreen(), before);
+    grid.setMarks({{QPoint(2, 3), QStringLiteral("again")}});
+    grid.setRowCount(6);
+    QVERIFY(!grid.isMarked(2, 3));
 }
 
 QTEST_MAIN(StringGridTest)
