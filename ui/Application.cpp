@@ -15,7 +15,7 @@ SarvelonApplication::SarvelonApplication(int &argc, char **argv)
 void SarvelonApplication::showError(const QString &text)
 {
     qWarning().noquote() << "error:" << text;
-    Messages::box(text, QString::fromUtf8(Messages::AppTitle));
+    Messages::box(text, Messages::appTitle());
 }
 
 void ui::showHandlerError(const std::exception &error)

@@ -2,6 +2,9 @@
 
 #include <Qt>
 
+#include <initializer_list>
+#include <utility>
+
 class QDialog;
 class QLineEdit;
 class QWidget;
@@ -21,5 +24,13 @@ void setByteLimit(QLineEdit *edit, int maxBytes);
 void setPasswordEcho(QLineEdit *edit);
 // The text of a label or group box in the highlight colour.
 void setHighlightText(QWidget *widget);
+
+// The width a label, button, check box, radio button or group box needs to show its whole
+// caption; 0 for any other control.
+int captionWidth(const QWidget *control);
+// Controls laid out for their Chinese captions, each with its design width. In Chinese each
+// has that width; in English a control whose caption is longer is widened to the caption, its
+// left edge kept.
+void fitCaptions(std::initializer_list<std::pair<QWidget *, int>> controls);
 
 } // namespace ui
