@@ -5,6 +5,7 @@
 #include "ui/Messages.h"
 
 #include <QDebug>
+#include <QFont>
 
 SarvelonApplication::SarvelonApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -16,6 +17,13 @@ void SarvelonApplication::showError(const QString &text)
 {
     qWarning().noquote() << "error:" << text;
     Messages::box(text, Messages::appTitle());
+}
+
+void SarvelonApplication::setProgramFont()
+{
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), font.family()});
+    QApplication::setFont(font);
 }
 
 void ui::showHandlerError(const std::exception &error)
