@@ -92,7 +92,7 @@ void TForm6::retranslateUi()
     CheckBox1->setText(tr("记住用户名和密码"));
     Button1->setText(tr("登录"));
     Button2->setText(tr("取消"));
-    ui::fitCaptions({{Label1, 49}, {Label2, 33}, {CheckBox1, 145}});
+    ui::fitCaptions({{Label1}, {Label2}, {CheckBox1}});
 }
 
 QString TForm6::settingsFileName()

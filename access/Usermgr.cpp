@@ -116,7 +116,7 @@ void TForm4::retranslateUi()
     BitBtn2->setText(tr("删除"));
     BitBtn4->setText(tr("修改"));
     BitBtn3->setText(tr("退出"));
-    ui::fitCaptions({{Label1, 57}, {Label2, 41}, {Label3, 39}, {RadioButton1, 89}, {RadioButton2, 89}});
+    ui::fitCaptions({{Label1}, {Label2, ui::Caption::KeepRight}, {Label3, ui::Caption::KeepRight}, {RadioButton1}, {RadioButton2}});
 }
 
 void TForm4::FormCreate()

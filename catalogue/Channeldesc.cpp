@@ -160,7 +160,7 @@ void TForm7::retranslateUi()
     Button2->setText(tr("退   出"));
     Button3->setText(tr("导入"));
     Button4->setText(tr("导出"));
-    ui::fitCaptions({{Label1, 73}, {Label3, 85}});
+    ui::fitCaptions({{Label1}, {Label3}});
 }
 
 void TForm7::FormCreate()

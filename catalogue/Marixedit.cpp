@@ -189,7 +189,7 @@ void TForm3::retranslateUi()
     Button2->setText(tr("矩阵修改"));
     Button5->setText(tr("通道信息描述"));
     Button4->setText(tr("退      出"));
-    ui::fitCaptions({{CheckBox1, 73}, {Button1, 89}, {Button2, 89}, {Button5, 89}, {Button4, 89}});
+    ui::fitCaptions({{CheckBox1}, {Button1}, {Button2}, {Button5}, {Button4}});
 }
 
 void TForm3::FormCreate()

@@ -94,7 +94,7 @@ void TForm2::retranslateUi()
     CheckBox2->setText(tr("十六进制显示"));
     Button1->setText(tr("清空接收区"));
     Button5->setText(tr("发送指令"));
-    ui::fitCaptions({{Label1, 49}, {Button4, 121}, {CheckBox1, 89}, {CheckBox2, 106}, {Button1, 81}, {Button5, 81}});
+    ui::fitCaptions({{Label1}, {Button4}, {CheckBox1}, {CheckBox2}, {Button1}, {Button5}});
 }
 
 void TForm2::FormShow()

@@ -81,7 +81,7 @@ void TForm5::retranslateUi()
     CheckBox1->setText(tr("十六进制显示"));
     Button1->setText(tr("清空接收区"));
     Button2->setText(tr("发送指令"));
-    ui::fitCaptions({{Label1, 41}, {Label2, 41}, {CheckBox1, 101}, {Button1, 89}, {Button2, 89}});
+    ui::fitCaptions({{Label1}, {Label2}, {CheckBox1}, {Button1}, {Button2}});
 }
 
 void TForm5::closeConnection()

@@ -295,7 +295,7 @@
     </message>
     <message>
         <source>记住用户名和密码</source>
-        <translation>Remember name and password</translation>
+        <translation>Save name and password</translation>
     </message>
     <message>
         <source>取消</source>

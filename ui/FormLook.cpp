@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QPalette>
 #include <QValidator>
+#include <QVariant>
 
 namespace ui {
 
@@ -93,12 +94,22 @@ int captionWidth(const QWidget *control)
     return 0;
 }
 
-void fitCaptions(std::initializer_list<std::pair<QWidget *, int>> controls)
+void fitCaptions(std::initializer_list<Caption> controls)
 {
     const bool chinese = language() == Language::Chinese;
-    for (const auto &[control, designWidth] : controls) {
-        const int width = chinese ? designWidth : qMax(designWidth, captionWidth(control));
-        control->resize(width, control->height());
+    for (const Caption &c : controls) {
+        QVariant design = c.control->property("designPlace");
+        if (!design.isValid()) {
+            design = c.control->geometry();
+            c.control->setProperty("designPlace", design);
+        }
+        QRect place = design.toRect();
+        const int width = chinese ? place.width() : qMax(place.width(), captionWidth(c.control));
+        if (c.keep == Caption::KeepRight)
+            place.setLeft(place.left() + place.width() - width);
+        else
+            place.setWidth(width);
+        c.control->setGeometry(place);
     }
 }
 

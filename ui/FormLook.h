@@ -3,7 +3,6 @@
 #include <Qt>
 
 #include <initializer_list>
-#include <utility>
 
 class QDialog;
 class QLineEdit;
@@ -28,9 +27,15 @@ void setHighlightText(QWidget *widget);
 // The width a label, button, check box, radio button or group box needs to show its whole
 // caption; 0 for any other control.
 int captionWidth(const QWidget *control);
-// Controls laid out for their Chinese captions, each with its design width. In Chinese each
-// has that width; in English a control whose caption is longer is widened to the caption, its
-// left edge kept.
-void fitCaptions(std::initializer_list<std::pair<QWidget *, int>> controls);
+// A control laid out for its Chinese caption, and which edge stays where it is when a longer
+// caption widens it (a label before its field keeps its right edge).
+struct Caption
+{
+    QWidget *control;
+    enum Edge { KeepLeft, KeepRight } keep = KeepLeft;
+};
+// In Chinese each control has its design place, the place it had at its first fitting; in
+// English a control whose caption is longer is widened to the caption.
+void fitCaptions(std::initializer_list<Caption> controls);
 
 } // namespace ui
