@@ -161,18 +161,21 @@ int main(int argc, char **argv)
 
     // The serial assistant borrows the serial demo matrix's port: open it, send the status
     // query and show the reply.
-    showMatrix(main, QStringLiteral("串口演示矩阵"), 2000);
-    whileOpen(main->S1, [&] {
-        auto *assistant = static_cast<TForm2 *>(main->Form2);
-        assistant->Button4->click();
-        pump(1500);
-        assistant->Edit1->setText(QStringLiteral("00#"));
-        assistant->Button5->click();
-        pump(300);
-        shoot(assistant, QStringLiteral("serial-assistant.png"));
-        assistant->close();
-    });
-    pump(500);
+    const auto shootSerialAssistant = [&](const QString &name) {
+        showMatrix(main, QStringLiteral("串口演示矩阵"), 2000);
+        whileOpen(main->S1, [&] {
+            auto *assistant = static_cast<TForm2 *>(main->Form2);
+            assistant->Button4->click();
+            pump(1500);
+            assistant->Edit1->setText(QStringLiteral("00#"));
+            assistant->Button5->click();
+            pump(300);
+            shoot(assistant, name);
+            assistant->close();
+        });
+        pump(500);
+    };
+    shootSerialAssistant(QStringLiteral("serial-assistant.png"));
 
     // The 72 x 72 demo matrix described from a spreadsheet file, through the channel
     // description window's 导入 (the file dialog and the question answered).
@@ -240,18 +243,7 @@ int main(int argc, char **argv)
         main->Form3->close();
     });
     pump(500);
-    showMatrix(main, QStringLiteral("串口演示矩阵"), 2000);
-    whileOpen(main->S1, [&] {
-        auto *assistant = static_cast<TForm2 *>(main->Form2);
-        assistant->Button4->click();
-        pump(1500);
-        assistant->Edit1->setText(QStringLiteral("00#"));
-        assistant->Button5->click();
-        pump(300);
-        shoot(assistant, QStringLiteral("en/serial-assistant.png"));
-        assistant->close();
-    });
-    pump(500);
+    shootSerialAssistant(QStringLiteral("en/serial-assistant.png"));
     descriptions->show();
     pump(300);
     shoot(descriptions, QStringLiteral("en/channel-descriptions.png"));
