@@ -7,11 +7,14 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFile>
+#include <QImage>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextFragment>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -84,6 +87,7 @@ void GuideWindow::load()
     }
     Browser->document()->setMarkdown(QString::fromUtf8(file.readAll()));
     m_headings = guide::anchorHeadings(Browser->document());
+    fitPictures();
     for (const guide::Heading &heading : m_headings) {
         auto *item = new QListWidgetItem(heading.text, Contents);
         item->setData(Qt::UserRole, heading.anchor);
@@ -91,6 +95,33 @@ void GuideWindow::load()
             item->setText(QStringLiteral("    ") + heading.text);
     }
     Browser->verticalScrollBar()->setValue(0);
+}
+
+// A picture wider than the text is shown at the text's width, its proportions kept.
+void GuideWindow::fitPictures()
+{
+    QList<std::pair<int, QTextImageFormat>> wide; // each picture's place and its new size
+    for (QTextBlock block = Browser->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat picture = fragment.charFormat().toImageFormat();
+            const QByteArray data = Browser->loadResource(QTextDocument::ImageResource, QUrl(picture.name())).toByteArray();
+            const QSize size = QImage::fromData(data).size();
+            if (size.width() <= PictureWidth)
+                continue;
+            picture.setWidth(PictureWidth);
+            picture.setHeight(qreal(size.height()) * PictureWidth / size.width());
+            wide.append({fragment.position(), picture});
+        }
+    }
+    QTextCursor cursor(Browser->document());
+    for (const auto &[position, picture] : wide) {
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor); // a picture is one character
+        cursor.setCharFormat(picture);
+    }
 }
 
 bool GuideWindow::showAnchor(const QString &anchor)

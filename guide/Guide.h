@@ -40,8 +40,11 @@ protected:
 private:
     void retranslateUi();
     void load();
+    void fitPictures();
     void ContentsClick();
     void BrowserAnchorClicked(const QUrl &link);
+
+    static constexpr int PictureWidth = 640;
 
     QString m_guideFolder;
     QString m_shownFile;

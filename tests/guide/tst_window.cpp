@@ -170,7 +170,11 @@ void GuideWindowTest::linksAndPicturesResolve()
             if (format.isImageFormat()) {
                 const QString name = format.toImageFormat().name();
                 const QVariant data = guide.Browser->loadResource(QTextDocument::ImageResource, QUrl(name));
-                QVERIFY2(!QImage::fromData(data.toByteArray()).isNull(), qPrintable(name));
+                const QImage image = QImage::fromData(data.toByteArray());
+                QVERIFY2(!image.isNull(), qPrintable(name));
+                // A wide picture is shown no wider than the text.
+                if (image.width() > 640)
+                    QCOMPARE(format.toImageFormat().width(), 640.0);
                 ++pictures;
             } else if (format.isAnchor() && !format.anchorHref().isEmpty()) {
                 const QUrl link(format.anchorHref());
