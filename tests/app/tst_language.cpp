@@ -283,6 +283,10 @@ void LanguageTest::everyOpenWindowSwitchesAndBack()
     }
     QCOMPARE(p.w.Form2->windowTitle(), QStringLiteral("Serial Debug Assistant"));
     QCOMPARE(p.w.Form2->StatusBar1->panelText(3), QStringLiteral("Matrix connection failed!"));
+    // The last panel reaches to the bar's end: the result shows whole.
+    for (const QLabel *panel : p.w.Form2->StatusBar1->findChildren<QLabel *>())
+        if (panel->text() == QLatin1String("Matrix connection failed!"))
+            QVERIFY(panel->sizeHint().width() <= panel->width());
     QCOMPARE(p.w.Form3->windowTitle(), QStringLiteral("Matrix Editor"));
     QCOMPARE(p.w.Form9->ListView1->headerItem()->text(1), QStringLiteral("Command"));
     QVERIFY(p.w.Guide->shownFile().endsWith(QLatin1String("guide.en.md")));
