@@ -98,12 +98,12 @@ void fitCaptions(std::initializer_list<Caption> controls)
 {
     const bool chinese = language() == Language::Chinese;
     for (const Caption &c : controls) {
-        QVariant design = c.control->property("designPlace");
-        if (!design.isValid()) {
-            design = c.control->geometry();
-            c.control->setProperty("designPlace", design);
+        QVariant laidOut = c.control->property("laidOutPlace");
+        if (!laidOut.isValid()) {
+            laidOut = c.control->geometry();
+            c.control->setProperty("laidOutPlace", laidOut);
         }
-        QRect place = design.toRect();
+        QRect place = laidOut.toRect();
         const int width = chinese ? place.width() : qMax(place.width(), captionWidth(c.control));
         if (c.keep == Caption::KeepRight)
             place.setLeft(place.left() + place.width() - width);

@@ -34,8 +34,8 @@ struct Caption
     QWidget *control;
     enum Edge { KeepLeft, KeepRight } keep = KeepLeft;
 };
-// In Chinese each control has its design place, the place it had at its first fitting; in
-// English a control whose caption is longer is widened to the caption.
+// In Chinese each control has the place its window laid it out at (its place at its first
+// fitting); in English a control whose caption is longer is widened to the caption.
 void fitCaptions(std::initializer_list<Caption> controls);
 
 } // namespace ui

@@ -298,7 +298,7 @@ void LanguageTest::everyOpenWindowSwitchesAndBack()
     QCOMPARE(ui::language(), ui::Language::Chinese);
     for (int i = 0; i < windows.size(); ++i) {
         QCOMPARE(captions(windows.at(i), data), chinese.at(i));
-        QCOMPARE(places(windows.at(i)), chinesePlaces.at(i)); // the Chinese layout as designed
+        QCOMPARE(places(windows.at(i)), chinesePlaces.at(i)); // the Chinese layout as it was
     }
     QCOMPARE(p.w.Guide->shownFile(), chineseGuide);
     QVERIFY(Messages::records().size() == 1); // the failed port of the serial assistant
@@ -319,7 +319,7 @@ void LanguageTest::englishCaptionsFit_data()
     }
 }
 
-// The design's window sizes, the program's font: every English caption whole, nothing on top
+// The windows' own sizes, the program's font: every English caption whole, nothing on top
 // of anything; the Chinese layout as it was.
 void LanguageTest::englishCaptionsFit()
 {
