@@ -75,7 +75,7 @@ package: build
 
 screenshots: deps $(BUILD)/CMakeCache.txt
 	@bash scripts/deps.sh --screenshots
-	cmake --build $(BUILD) -j $(JOBS) --target sarvelon-shots matrix-sim delivered-tables
+	cmake --build $(BUILD) -j $(JOBS) --target sarvelon-shots matrix-sim delivered-tables user-guide
 	bash scripts/screenshots.sh $(BUILD)/bin docs/images
 
 clean:

@@ -2,24 +2,22 @@
 
 #include "access/Password.h"
 #include "access/Roles.h"
+#include "access/UserSettings.h"
 
 #include "ui/Handler.h"
 #include "ui/FormLook.h"
 #include "store/TableScope.h"
+#include "ui/Language.h"
 #include "ui/Messages.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QSettings>
 
 #include <utility>
 
@@ -27,61 +25,34 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcUser, "sarvelon.user", QtInfoMsg) // logins on the program's log, never a password
 
-const QString SettingsOrganisation = QStringLiteral("sarvelon");
-const QString SettingsGroup = QStringLiteral("user");
 const QString UserNameValue = QStringLiteral("USER_NAME");
 const QString PasswordValue = QStringLiteral("PWD");
 const QString SaveFlagValue = QStringLiteral("SAVE_FLAG");
-
-// The settings of the remembered login (registry key \Software\sarvelon\user on Windows).
-class LoginSettings : public QSettings
-{
-public:
-    LoginSettings() : QSettings(QSettings::NativeFormat, QSettings::UserScope, SettingsOrganisation) {}
-};
-
-constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-// The file holds a password: it is never readable by anybody but its owner, not even for the
-// moment between its creation and the first write.
-void prepareOwnerOnly(const QString &fileName)
-{
-    if (fileName.isEmpty())
-        return;
-    if (QFileInfo::exists(fileName)) {
-        QFile::setPermissions(fileName, OwnerOnly);
-        return;
-    }
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QFile file(fileName);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly))
-        file.close();
-}
 
 } // namespace
 
 TForm6::TForm6(const QString &appDirectory, QWidget *parent)
     : ui::FormDialog(parent), m_appDirectory(appDirectory)
 {
-    setWindowTitle(QStringLiteral("登录"));
     ui::setDialogFrame(this, 565, 227, 211, 249);
 
-    Label1 = new QLabel(QStringLiteral("用户名"), this);
+    Label1 = new QLabel(this);
     Label1->setGeometry(32, 30, 49, 13);
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(32, 51, 145, 21);
-    Label2 = new QLabel(QStringLiteral("密码"), this);
+    Label2 = new QLabel(this);
     Label2->setGeometry(32, 79, 33, 13);
     Edit2 = new QLineEdit(this);
     Edit2->setGeometry(32, 100, 145, 21);
     ui::setPasswordEcho(Edit2);
     runOnEnter(Edit2, [this] { return Edit2KeyPress(QChar(13)); });
-    CheckBox1 = new QCheckBox(QStringLiteral("记住用户名和密码"), this);
+    CheckBox1 = new QCheckBox(this);
     CheckBox1->setGeometry(32, 136, 145, 25);
-    Button1 = new QPushButton(QStringLiteral("登录"), this);
+    Button1 = new QPushButton(this);
     Button1->setGeometry(31, 171, 65, 25);
-    Button2 = new QPushButton(QStringLiteral("取消"), this);
+    Button2 = new QPushButton(this);
     Button2->setGeometry(113, 171, 65, 25);
+    retranslateUi();
 
     // Enter belongs to the password box alone; it must not press a default button.
     for (QPushButton *button : {Button1, Button2}) {
@@ -103,6 +74,9 @@ TForm6::TForm6(const QString &appDirectory, QWidget *parent)
 
     connect(Button1, &QPushButton::clicked, this, ui::handler(this, &TForm6::Button1Click));
     connect(Button2, &QPushButton::clicked, this, ui::handler(this, &TForm6::Button2Click));
+    // The language the user who logged in chooses in the main window is kept for that user.
+    connect(ui::LanguageChoice::instance(), &ui::LanguageChoice::chosen, this,
+            [this](ui::Language language) { access::rememberLanguage(m_userName, language); });
 
     FormCreate();
     show();
@@ -110,18 +84,29 @@ TForm6::TForm6(const QString &appDirectory, QWidget *parent)
 
 TForm6::~TForm6() = default;
 
+void TForm6::retranslateUi()
+{
+    setWindowTitle(tr("登录"));
+    Label1->setText(tr("用户名"));
+    Label2->setText(tr("密码"));
+    CheckBox1->setText(tr("记住用户名和密码"));
+    Button1->setText(tr("登录"));
+    Button2->setText(tr("取消"));
+    ui::fitCaptions({{Label1}, {Label2}, {CheckBox1}});
+}
+
 QString TForm6::settingsFileName()
 {
-    return LoginSettings().fileName();
+    return access::UserSettings().fileName();
 }
 
 void TForm6::FormCreate()
 {
     {
-        LoginSettings settings;
+        access::UserSettings settings;
         // Only look: a first start leaves no trace in the settings store.
-        if (settings.childGroups().contains(SettingsGroup)) {
-            settings.beginGroup(SettingsGroup);
+        if (settings.childGroups().contains(access::UserSettings::group())) {
+            settings.beginGroup(access::UserSettings::group());
             bool ok = false;
             const bool saved = settings.value(SaveFlagValue).toInt(&ok) != 0 && ok;
             if (saved) {
@@ -132,6 +117,8 @@ void TForm6::FormCreate()
             settings.endGroup();
         }
     }
+    // The window speaks the language of the user who logged in last.
+    ui::setLanguage(access::rememberedLanguage(access::lastUserName()));
     Table1.setDatabaseName(m_appDirectory + QStringLiteral("KorvathDB"));
     Table1.setTableName(QStringLiteral("RoleDB.db"));
 }
@@ -148,14 +135,14 @@ void TForm6::Button1Click()
         // also be the typed one exactly. An empty name is nobody's, even when a row without
         // a name is stored.
         if (name.isEmpty() || !Table1.findKey(name) || Table1.fieldByName(QStringLiteral("USERNAME")).asString() != name) {
-            Messages::error(QStringLiteral("用户名错误！"), this);
+            Messages::error(tr("用户名错误！"), this);
             Edit1->setFocus();
             return;
         }
         const access::PasswordMatch match =
             access::matchPassword(Edit2->text(), Table1.fieldByName(QStringLiteral("PASSWORD")).asString());
         if (match == access::PasswordMatch::No) {
-            Messages::error(QStringLiteral("密码错误！"), this);
+            Messages::error(tr("密码错误！"), this);
             Edit2->setFocus();
             return;
         }
@@ -165,7 +152,10 @@ void TForm6::Button1Click()
         qCInfo(lcUser).noquote() << QStringLiteral("user %1 logged in with role %2").arg(name).arg(role);
     }
     m_userRole = role;
+    m_userName = Edit1->text();
     rememberLogin();
+    // The main window opens in the language this user chose last.
+    ui::setLanguage(access::rememberedLanguage(m_userName));
     hide();
     emit loggedIn(role);
 }
@@ -188,10 +178,10 @@ void TForm6::replaceByHash(const QString &name)
 void TForm6::rememberLogin()
 {
     const QString fileName = settingsFileName();
-    prepareOwnerOnly(fileName);
+    access::prepareOwnerOnly(fileName);
     {
-        LoginSettings settings;
-        settings.beginGroup(SettingsGroup);
+        access::UserSettings settings;
+        settings.beginGroup(access::UserSettings::group());
         settings.setValue(UserNameValue, Edit1->text());
         // The password is kept only when the operator asked for it.
         if (CheckBox1->isChecked())
@@ -203,8 +193,7 @@ void TForm6::rememberLogin()
         settings.sync();
     }
     // A store that cannot be written remembers nothing; the login still succeeds.
-    if (QFileInfo::exists(fileName))
-        QFile::setPermissions(fileName, OwnerOnly);
+    access::keepOwnerOnly(fileName);
 }
 
 bool TForm6::Edit2KeyPress(QChar key)
@@ -234,6 +223,3 @@ void TForm6::endProgram()
     emit terminateRequested();
     QCoreApplication::quit();
 }
-
-
-

@@ -48,6 +48,9 @@ public:
     void Button2Click();
     void FormClose() override;
 
+protected:
+    void retranslateUi() override;
+
 signals:
     void loggedIn(int role);
     void terminateRequested();
@@ -58,6 +61,7 @@ private:
     void endProgram();
 
     QString m_appDirectory;
+    QString m_userName; // who logged in, "" until somebody has
     int m_userRole = access::OperatorRole;
     bool m_ending = false;
 };

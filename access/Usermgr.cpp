@@ -27,50 +27,47 @@ const QString UserNameField = QStringLiteral("USERNAME");
 const QString PasswordField = QStringLiteral("PASSWORD");
 const QString RoleField = QStringLiteral("ROLE");
 
-const QString EmptyInput = QStringLiteral("用户名或密码不能为空!");
-const QString LastAdministrator = QStringLiteral("至少保留一个系统管理员!");
-
 } // namespace
 
 TForm4::TForm4(const QString &appDirectory, QWidget *parent)
     : ui::FormDialog(parent), m_appDirectory(appDirectory)
 {
-    setWindowTitle(QStringLiteral("用户权限管理"));
     ui::setDialogFrame(this, 214, 125, 374, 370);
 
-    Label1 = new QLabel(QStringLiteral("用户列表"), this);
+    Label1 = new QLabel(this);
     Label1->setGeometry(24, 16, 57, 13);
     ui::setHighlightText(Label1);
     ListBox1 = new QListWidget(this);
     ListBox1->setGeometry(24, 32, 145, 233);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    Label2 = new QLabel(QStringLiteral("用户名"), this);
+    Label2 = new QLabel(this);
     Label2->setGeometry(200, 35, 41, 13);
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(255, 29, 89, 21);
     ui::setByteLimit(Edit1, 10);
-    Label3 = new QLabel(QStringLiteral("密    码"), this);
+    Label3 = new QLabel(this);
     Label3->setGeometry(202, 63, 39, 13);
     Edit2 = new QLineEdit(this);
     Edit2->setGeometry(256, 58, 89, 21);
     ui::setByteLimit(Edit2, access::PasswordBytes);
     ui::setPasswordEcho(Edit2);
-    GroupBox1 = new QGroupBox(QStringLiteral("权限设置"), this);
+    GroupBox1 = new QGroupBox(this);
     GroupBox1->setGeometry(200, 88, 146, 177);
     ui::setHighlightText(GroupBox1);
-    RadioButton1 = new QRadioButton(QStringLiteral("一般操作员"), GroupBox1);
+    RadioButton1 = new QRadioButton(GroupBox1);
     RadioButton1->setGeometry(24, 41, 89, 25);
     RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("系统管理员"), GroupBox1);
+    RadioButton2 = new QRadioButton(GroupBox1);
     RadioButton2->setGeometry(24, 97, 89, 25);
-    BitBtn1 = new QPushButton(QStringLiteral("添加"), this);
+    BitBtn1 = new QPushButton(this);
     BitBtn1->setGeometry(21, 288, 65, 25);
-    BitBtn2 = new QPushButton(QStringLiteral("删除"), this);
+    BitBtn2 = new QPushButton(this);
     BitBtn2->setGeometry(100, 288, 65, 25);
-    BitBtn4 = new QPushButton(QStringLiteral("修改"), this);
+    BitBtn4 = new QPushButton(this);
     BitBtn4->setGeometry(180, 287, 65, 25);
-    BitBtn3 = new QPushButton(QStringLiteral("退出"), this);
+    BitBtn3 = new QPushButton(this);
     BitBtn3->setGeometry(282, 287, 65, 25);
+    retranslateUi();
 
     for (QPushButton *button : {BitBtn1, BitBtn2, BitBtn3, BitBtn4}) {
         button->setAutoDefault(false);
@@ -105,6 +102,22 @@ TForm4::TForm4(const QString &appDirectory, QWidget *parent)
 }
 
 TForm4::~TForm4() = default;
+
+void TForm4::retranslateUi()
+{
+    setWindowTitle(tr("用户权限管理"));
+    Label1->setText(tr("用户列表"));
+    Label2->setText(tr("用户名"));
+    Label3->setText(tr("密    码"));
+    GroupBox1->setTitle(tr("权限设置"));
+    RadioButton1->setText(tr("一般操作员"));
+    RadioButton2->setText(tr("系统管理员"));
+    BitBtn1->setText(tr("添加"));
+    BitBtn2->setText(tr("删除"));
+    BitBtn4->setText(tr("修改"));
+    BitBtn3->setText(tr("退出"));
+    ui::fitCaptions({{Label1}, {Label2, ui::Caption::KeepRight}, {Label3, ui::Caption::KeepRight}, {RadioButton1}, {RadioButton2}});
+}
 
 void TForm4::FormCreate()
 {
@@ -174,7 +187,7 @@ bool TForm4::lastAdministrator(const QString &name)
 {
     if (access::administrators(Table1) != QStringList{name})
         return false;
-    Messages::info(LastAdministrator, this);
+    Messages::info(tr("至少保留一个系统管理员!"), this);
     return true;
 }
 
@@ -198,7 +211,7 @@ void TForm4::writeRow(const QString &passwordHash)
 void TForm4::BitBtn1Click()
 {
     if (Edit1->text().isEmpty() || Edit2->text().isEmpty()) {
-        Messages::error(EmptyInput, this);
+        Messages::error(tr("用户名或密码不能为空!"), this);
         return;
     }
     const QString hash = access::hashPassword(Edit2->text());
@@ -234,7 +247,7 @@ void TForm4::BitBtn4Click()
     if (!Table1.findKey(name))
         return;
     if (Edit1->text().isEmpty()) {
-        Messages::error(EmptyInput, this);
+        Messages::error(tr("用户名或密码不能为空!"), this);
         return;
     }
     if (roleFromRadioButtons() == access::OperatorRole && lastAdministrator(name))

@@ -50,6 +50,9 @@ public:
     void BitBtn4Click(); // modify
     void BitBtn3Click(); // exit
 
+protected:
+    void retranslateUi() override;
+
 private:
     int selectedRow() const;
     int roleFromRadioButtons() const;

@@ -6,6 +6,7 @@
 #include "catalogue/Marixedit.h"
 #include "console/Main.h"
 #include "console/Preset.h"
+#include "guide/Guide.h"
 #include "tools/Cmdlog.h"
 #include "tools/Comtest.h"
 #include "tools/Nettest.h"
@@ -18,6 +19,7 @@
 
 Windows::~Windows()
 {
+    delete Guide;
     delete Form9;
     delete Form7;
     delete Form8;
@@ -73,6 +75,7 @@ void createRemainingWindows(Windows &w)
     w.Form8 = new TForm8(main);
     w.Form7 = new TForm7(main);
     w.Form9 = new TForm9(main);
+    w.Guide = new GuideWindow(folder, main);
 
     // The windows the matrix editor opens.
     w.Form3->Form7 = w.Form7;
@@ -84,6 +87,7 @@ void createRemainingWindows(Windows &w)
     main->Form5 = w.Form5;
     main->Form8 = w.Form8;
     main->Form9 = w.Form9;
+    main->FormGuide = w.Guide;
 }
 
 } // namespace

@@ -11,6 +11,7 @@ class TForm6;
 class TForm7;
 class TForm8;
 class TForm9;
+class GuideWindow;
 
 // The program's windows, created once in their order and living until the program ends.
 struct Windows
@@ -24,6 +25,7 @@ struct Windows
     TForm8 *Form8 = nullptr;
     TForm7 *Form7 = nullptr;
     TForm9 *Form9 = nullptr;
+    GuideWindow *Guide = nullptr; // the user guide, made after the nine
 
     ~Windows();
 };

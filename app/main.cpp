@@ -3,8 +3,6 @@
 #include "ui/Application.h"
 #include "ui/LazyIcon.h"
 
-#include <QFont>
-
 int main(int argc, char **argv)
 {
     SarvelonApplication app(argc, argv);
@@ -12,9 +10,7 @@ int main(int argc, char **argv)
     // The desktop matches the windows to their entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.sarvelon.Console"));
     QApplication::setWindowIcon(ui::lazyIcon(QStringLiteral(":/icons/sarvelon.svg")));
-    QFont font = app.font();
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), font.family()});
-    app.setFont(font);
+    SarvelonApplication::setProgramFont();
     try {
         Windows windows;
         createWindows(windows, QString(), RemainingWindows::AfterLoginPainted);

@@ -30,17 +30,17 @@ constexpr int DescBytes = 40;
 // A matrix has at most 144 channels: a file past this is no channel list.
 constexpr qint64 MaxFileBytes = 1 << 20;
 
-QString csvFilter() { return QStringLiteral("CSV (*.csv);;") + uiText("所有文件") + QStringLiteral(" (*)"); }
+QString csvFilter() { return QStringLiteral("CSV (*.csv);;") + TForm7::tr("所有文件") + QStringLiteral(" (*)"); }
 
 // "第12行 In 99, 第13行 Out 3", the first ten and how many more.
 QString lineList(const QList<int> &lines, const QStringList &what)
 {
     QStringList shown;
     for (int i = 0; i < lines.size() && i < 10; ++i)
-        shown << uiText("第") + QString::number(lines.at(i)) + uiText("行") + what.value(i);
+        shown << TForm7::tr("第%1行%2").arg(QString::number(lines.at(i)), what.value(i));
     QString text = shown.join(QStringLiteral(", "));
     if (lines.size() > 10)
-        text += uiText(" 等") + QString::number(lines.size()) + uiText("行");
+        text += TForm7::tr(" 等%1行").arg(lines.size());
     return text;
 }
 
@@ -58,20 +58,20 @@ QString rowList(const QList<catalogue::csv::Read::Row> &rows)
 // Why nothing was imported.
 QString refusalText(const catalogue::csv::Plan &plan)
 {
-    QStringList parts{uiText("导入失败，没有写入任何描述!")};
+    QStringList parts{TForm7::tr("导入失败，没有写入任何描述!")};
     if (!plan.unknown.isEmpty())
-        parts << uiText("矩阵没有这些通道: ") + rowList(plan.unknown);
+        parts << TForm7::tr("矩阵没有这些通道: ") + rowList(plan.unknown);
     if (!plan.repeated.isEmpty())
-        parts << uiText("通道重复: ") + rowList(plan.repeated);
+        parts << TForm7::tr("通道重复: ") + rowList(plan.repeated);
     if (!plan.badLines.isEmpty())
-        parts << uiText("无法识别的行: ") + lineList(plan.badLines, {});
+        parts << TForm7::tr("无法识别的行: ") + lineList(plan.badLines, {});
     return parts.join(QLatin1Char('\n'));
 }
 
 // What the import will change, asked before anything is written.
 QString confirmText(const catalogue::csv::Plan &plan)
 {
-    QStringList parts{uiText("将修改") + QString::number(plan.changes.size()) + uiText("条通道描述。")};
+    QStringList parts{TForm7::tr("将修改%1条通道描述。").arg(plan.changes.size())};
     QList<int> lines;
     QStringList what;
     for (const auto &change : plan.changes) {
@@ -81,8 +81,8 @@ QString confirmText(const catalogue::csv::Plan &plan)
         what << QLatin1Char(' ') + change.channel.type + QLatin1Char(' ') + QString::number(change.channel.number);
     }
     if (!lines.isEmpty())
-        parts << uiText("以下描述超过40字节，将被截断:") << lineList(lines, what);
-    parts << uiText("是否导入？");
+        parts << TForm7::tr("以下描述超过40字节，将被截断:") << lineList(lines, what);
+    parts << TForm7::tr("是否导入？");
     return parts.join(QLatin1Char('\n'));
 }
 
@@ -92,43 +92,42 @@ TForm7::TForm7(TForm1 *main)
     : ui::FormDialog(main)
     , m_main(main)
 {
-    setWindowTitle(uiText("通道描述"));
     setEscapeCloses(true); // leaves as the close box does
     ui::setDialogFrame(this, 268, 150, 486, 383);
 
-    Label1 = new QLabel(uiText("矩阵名称："), this);
+    Label1 = new QLabel(this);
     Label1->setGeometry(16, 12, 73, 16);
-    Label2 = new QLabel(uiText("矩阵名称："), this);
+    Label2 = new QLabel(uiText("矩阵名称："), this); // the matrix editor writes the matrix's name
     Label2->setGeometry(92, 12, 360, 16);
     ui::setHighlightText(Label2);
 
     // A read-only view of the handle's rows; a click makes the row current.
     DBGrid1 = new QTableWidget(0, 3, this);
     DBGrid1->setGeometry(16, 36, 446, 232);
-    DBGrid1->setHorizontalHeaderLabels({uiText("通道类型"), uiText("通道号"), uiText("通道信息描述")});
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
 
-    Label3 = new QLabel(uiText("通道信息描述"), this);
+    Label3 = new QLabel(this);
     Label3->setGeometry(16, 286, 85, 16);
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(104, 282, 265, 21);
     ui::setByteLimit(Edit1, DescBytes);
-    Button1 = new QPushButton(uiText("添   加"), this);
+    Button1 = new QPushButton(this);
     Button1->setGeometry(104, 316, 75, 25);
-    Button2 = new QPushButton(uiText("退   出"), this);
+    Button2 = new QPushButton(this);
     Button2->setGeometry(294, 316, 75, 25);
-    Button3 = new QPushButton(uiText("导入"), this);
+    Button3 = new QPushButton(this);
     Button3->setGeometry(387, 280, 75, 25);
-    Button4 = new QPushButton(uiText("导出"), this);
+    Button4 = new QPushButton(this);
     Button4->setGeometry(387, 316, 75, 25);
     for (QPushButton *button : {Button1, Button2, Button3, Button4}) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+    retranslateUi();
 
     const std::pair<QWidget *, const char *> names[] = {{Label1, "Label1"}, {Label2, "Label2"}, {DBGrid1, "DBGrid1"},
                                                         {Label3, "Label3"}, {Edit1, "Edit1"},   {Button1, "Button1"},
@@ -148,6 +147,21 @@ TForm7::TForm7(TForm1 *main)
 }
 
 TForm7::~TForm7() = default;
+
+// The grid's rows and the spreadsheet file keep the table's own texts ("In", "Out", the
+// heading 通道类型,通道号,通道信息描述) in either language.
+void TForm7::retranslateUi()
+{
+    setWindowTitle(tr("通道描述"));
+    Label1->setText(tr("矩阵名称："));
+    DBGrid1->setHorizontalHeaderLabels({tr("通道类型"), tr("通道号"), tr("通道信息描述")});
+    Label3->setText(tr("通道信息描述"));
+    Button1->setText(tr("添   加"));
+    Button2->setText(tr("退   出"));
+    Button3->setText(tr("导入"));
+    Button4->setText(tr("导出"));
+    ui::fitCaptions({{Label1}, {Label3}});
+}
 
 void TForm7::FormCreate()
 {
@@ -231,12 +245,12 @@ void TForm7::Button2Click()
 void TForm7::Button3Click()
 {
     QString path = m_folder.isEmpty() ? QDir::homePath() : m_folder;
-    if (!Messages::fileName(false, uiText("导入"), csvFilter(), path, this))
+    if (!Messages::fileName(false, tr("导入"), csvFilter(), path, this))
         return;
     m_folder = QFileInfo(path).absolutePath();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxFileBytes) {
-        Messages::error(uiText("无法读取文件!"), this);
+        Messages::error(tr("无法读取文件!"), this);
         return;
     }
     const int current = Table1.position();
@@ -248,16 +262,16 @@ void TForm7::Button3Click()
         return;
     }
     if (plan.changes.isEmpty()) {
-        Messages::info(uiText("没有需要修改的通道描述!"), this);
+        Messages::info(tr("没有需要修改的通道描述!"), this);
         return;
     }
-    if (!Messages::question(confirmText(plan), QString::fromUtf8(Messages::InfoCaption), this))
+    if (!Messages::question(confirmText(plan), Messages::caption(Messages::InfoCaption), this))
         return;
     // All rows in one transaction: an error, or the program ending, leaves the old ones.
     catalogue::csv::apply(Table1, plan);
     Table1.moveTo(current); // the row the operator had stays the current one
     fillGrid();
-    Messages::plain(uiText("导入成功!"), this);
+    Messages::plain(tr("导入成功!"), this);
 }
 
 void TForm7::Button4Click()
@@ -265,7 +279,7 @@ void TForm7::Button4Click()
     QString name = Label2->text();
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     QString path = QDir(m_folder.isEmpty() ? QDir::homePath() : m_folder).filePath(name + QStringLiteral(".csv"));
-    if (!Messages::fileName(true, uiText("导出"), csvFilter(), path, this))
+    if (!Messages::fileName(true, tr("导出"), csvFilter(), path, this))
         return;
     m_folder = QFileInfo(path).absolutePath();
     const int current = Table1.position();
@@ -274,9 +288,9 @@ void TForm7::Button4Click()
     // Written whole or not at all: a file that was there stays until the new one is complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        Messages::error(uiText("无法写入文件!"), this);
+        Messages::error(tr("无法写入文件!"), this);
         return;
     }
-    Messages::plain(uiText("导出成功!"), this);
+    Messages::plain(tr("导出成功!"), this);
 }
 

@@ -38,6 +38,9 @@ public:
 
     store::Table Table1; // ChannelDescDB.DB, filtered to the matrix, open from a showing to "退   出"
 
+protected:
+    void retranslateUi() override;
+
 private:
     // Shows the rows of the handle, the current row selected.
     void fillGrid();

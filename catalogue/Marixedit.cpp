@@ -9,7 +9,6 @@
 #include "ui/FormLook.h"
 #include "ui/Handler.h"
 #include "ui/ListClick.h"
-#include "ui/Text.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -25,18 +24,15 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 
-using ui::uiText;
-
 namespace {
 
 const char *const Series[] = {"RGBA", "RGB", "VGA", "VGAS", "AV", "V", "A", "DVIA", "DVI",
                               "SDIA", "SDI", "HDMIA", "HDMI", "YPbPrA", "YPbPr", "MHD", "VCA"};
 
-QLabel *label(const char *text, QWidget *parent, int left, int top)
+QLabel *label(QWidget *parent, int left, int top)
 {
-    auto *l = new QLabel(uiText(text), parent);
+    auto *l = new QLabel(parent);
     l->move(left, top);
-    l->adjustSize();
     return l;
 }
 
@@ -47,9 +43,9 @@ QLineEdit *edit(const QString &text, QWidget *parent, int left, int top, int wid
     return e;
 }
 
-QPushButton *button(const char *caption, QWidget *parent, int left, int top, int width)
+QPushButton *button(QWidget *parent, int left, int top, int width)
 {
-    auto *b = new QPushButton(uiText(caption), parent);
+    auto *b = new QPushButton(parent);
     b->setGeometry(left, top, width, 28);
     // Enter in a field must not press a button.
     b->setAutoDefault(false);
@@ -63,10 +59,10 @@ TForm3::TForm3(TForm1 *main)
     : ui::FormDialog(main)
     , m_main(main)
 {
-    setWindowTitle(uiText("矩阵编辑"));
     setEscapeCloses(true); // leaves as the close box does
     ui::setDialogFrame(this, 192, 114, 630, 397);
     buildControls();
+    retranslateUi();
 
     MSComm1 = new link::MSComm(this);
     ClientSocket1 = new link::ClientSocket(this);
@@ -93,66 +89,66 @@ TForm3::~TForm3() = default;
 void TForm3::buildControls()
 {
     // The list down the left with add and delete under it.
-    Label1 = label("矩阵列表", this, 16, 12);
+    Label1 = label(this, 16, 12);
     ui::setHighlightText(Label1);
     ListBox1 = new QListWidget(this);
     ListBox1->setGeometry(16, 30, 137, 272);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    BitBtn1 = button("添  加", this, 16, 316, 65);
-    BitBtn2 = button("删  除", this, 88, 316, 65);
+    BitBtn1 = button(this, 16, 316, 65);
+    BitBtn2 = button(this, 88, 316, 65);
 
     // The settings in the middle.
-    Label2 = label("矩阵系列", this, 176, 20);
+    Label2 = label(this, 176, 20);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setGeometry(236, 16, 113, 21);
     for (const char *series : Series)
         ComboBox1->addItem(QString::fromLatin1(series));
     ComboBox1->setCurrentIndex(-1);
-    Label3 = label("矩阵标识", this, 176, 52);
+    Label3 = label(this, 176, 52);
     Edit1 = edit(QString(), this, 236, 48, 113);
-    Label5 = label("输入通道", this, 176, 84);
+    Label5 = label(this, 176, 84);
     Edit2 = edit(QString(), this, 236, 80, 113);
     ui::DigitsOnly::install(Edit2);
-    Label6 = label("输出通道", this, 176, 116);
+    Label6 = label(this, 176, 116);
     Edit3 = edit(QString(), this, 236, 112, 113);
     ui::DigitsOnly::install(Edit3);
-    CheckBox1 = new QCheckBox(uiText("音频"), this);
+    CheckBox1 = new QCheckBox(this);
     CheckBox1->setLayoutDirection(Qt::RightToLeft); // caption on the left
     CheckBox1->setGeometry(176, 144, 73, 21);
 
-    GroupBox1 = new QGroupBox(uiText("连接方式"), this);
+    GroupBox1 = new QGroupBox(this);
     GroupBox1->setGeometry(376, 12, 113, 153);
-    RadioButton1 = new QRadioButton(uiText("串口"), GroupBox1);
+    RadioButton1 = new QRadioButton(GroupBox1);
     RadioButton1->setGeometry(16, 28, 89, 21);
     RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(uiText("网口"), GroupBox1);
+    RadioButton2 = new QRadioButton(GroupBox1);
     RadioButton2->setGeometry(16, 68, 89, 21);
-    RadioButton3 = new QRadioButton(uiText("离线模式"), GroupBox1);
+    RadioButton3 = new QRadioButton(GroupBox1);
     RadioButton3->setGeometry(16, 108, 89, 21);
 
     // The port settings: the serial list and the network fields share one place.
-    GroupBox2 = new QGroupBox(uiText("端口设置"), this);
+    GroupBox2 = new QGroupBox(this);
     GroupBox2->setGeometry(176, 180, 313, 122);
-    GroupBox3 = new QGroupBox(uiText("端口设置"), GroupBox2);
+    GroupBox3 = new QGroupBox(GroupBox2);
     GroupBox3->setGeometry(0, 0, 313, 122);
-    Label10 = label("串口号", GroupBox3, 20, 28);
+    Label10 = label(GroupBox3, 20, 28);
     ComboBox3 = new QComboBox(GroupBox3);
     ComboBox3->setGeometry(84, 24, 113, 21);
     for (int n = 1; n <= 9; ++n)
         ComboBox3->addItem(QStringLiteral("COM%1").arg(n));
     ComboBox3->setCurrentIndex(0);
-    Label11 = label("IP 地址", GroupBox3, 20, 28);
+    Label11 = label(GroupBox3, 20, 28);
     Edit4 = edit(QStringLiteral("192.168.1.22"), GroupBox3, 84, 24, 145);
-    Label12 = label("端口号", GroupBox3, 20, 58);
+    Label12 = label(GroupBox3, 20, 58);
     Edit6 = edit(QStringLiteral("1108"), GroupBox3, 84, 54, 145);
-    Label13 = label("子网掩码", GroupBox3, 20, 88);
+    Label13 = label(GroupBox3, 20, 88);
     Edit5 = edit(QStringLiteral("255.255.255.0"), GroupBox3, 84, 84, 145);
 
     // The buttons on the right.
-    Button1 = button("测试连接", this, 512, 24, 89);
-    Button2 = button("矩阵修改", this, 512, 72, 89);
-    Button5 = button("通道信息描述", this, 512, 120, 89);
-    Button4 = button("退      出", this, 512, 316, 89);
+    Button1 = button(this, 512, 24, 89);
+    Button2 = button(this, 512, 72, 89);
+    Button5 = button(this, 512, 120, 89);
+    Button4 = button(this, 512, 316, 89);
 
     const std::pair<QWidget *, const char *> names[] = {
         {Label1, "Label1"}, {ListBox1, "ListBox1"}, {Label2, "Label2"}, {ComboBox1, "ComboBox1"},
@@ -165,6 +161,35 @@ void TForm3::buildControls()
         {BitBtn2, "BitBtn2"}, {Button5, "Button5"}, {Button4, "Button4"}};
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1String(name));
+}
+
+// The connection mode's buttons only show the mode: what is stored comes from which one is
+// checked (settingsFromFields), never from its caption.
+void TForm3::retranslateUi()
+{
+    setWindowTitle(tr("矩阵编辑"));
+    const std::pair<QLabel *, const char *> labels[] = {
+        {Label1, QT_TR_NOOP("矩阵列表")}, {Label2, QT_TR_NOOP("矩阵系列")}, {Label3, QT_TR_NOOP("矩阵标识")},
+        {Label5, QT_TR_NOOP("输入通道")}, {Label6, QT_TR_NOOP("输出通道")}, {Label10, QT_TR_NOOP("串口号")},
+        {Label11, QT_TR_NOOP("IP 地址")}, {Label12, QT_TR_NOOP("端口号")}, {Label13, QT_TR_NOOP("子网掩码")}};
+    for (const auto &[label, text] : labels) {
+        label->setText(tr(text));
+        label->adjustSize();
+    }
+    BitBtn1->setText(tr("添  加"));
+    BitBtn2->setText(tr("删  除"));
+    CheckBox1->setText(tr("音频"));
+    GroupBox1->setTitle(tr("连接方式"));
+    RadioButton1->setText(tr("串口"));
+    RadioButton2->setText(tr("网口"));
+    RadioButton3->setText(tr("离线模式"));
+    GroupBox2->setTitle(tr("端口设置"));
+    GroupBox3->setTitle(tr("端口设置"));
+    Button1->setText(tr("测试连接"));
+    Button2->setText(tr("矩阵修改"));
+    Button5->setText(tr("通道信息描述"));
+    Button4->setText(tr("退      出"));
+    ui::fitCaptions({{CheckBox1}, {Button1}, {Button2}, {Button5}, {Button4}});
 }
 
 void TForm3::FormCreate()

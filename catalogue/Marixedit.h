@@ -91,6 +91,9 @@ public:
     store::Table Table2; // ChannelDescDB.DB
     store::Table Table3; // ScreenDescDB
 
+protected:
+    void retranslateUi() override;
+
 private:
     // Marixedit.cpp
     void buildControls();

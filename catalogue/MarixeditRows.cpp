@@ -12,7 +12,6 @@
 #include "store/TableScope.h"
 #include "ui/NumberText.h"
 #include "ui/Messages.h"
-#include "ui/Text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,9 +20,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
-
-
-using ui::uiText;
 
 namespace {
 
@@ -68,12 +64,12 @@ bool TForm3::validate()
 {
     if (ComboBox1->currentText().isEmpty() || Edit1->text().isEmpty() || Edit2->text().isEmpty()
         || Edit3->text().isEmpty()) {
-        Messages::error(uiText("矩阵信息输入不完整!"), this);
+        Messages::error(tr("矩阵信息输入不完整!"), this);
         return false;
     }
     if (ui::textToInteger(Edit2->text()) > core::MaxChannels
         || ui::textToInteger(Edit3->text()) > core::MaxChannels) {
-        Messages::error(uiText("矩阵最大支持72×72"), this);
+        Messages::error(tr("矩阵最大支持72×72"), this);
         return false;
     }
     // A number the port field holds must be a TCP port; any other text stays the
@@ -81,7 +77,7 @@ bool TForm3::validate()
     if (RadioButton2->isChecked()) {
         qlonglong port = 0;
         if (wholeNumber(Edit6->text(), &port) && (port < MinPort || port > MaxPort)) {
-            Messages::error(uiText("端口号范围为1-65535!"), this);
+            Messages::error(tr("端口号范围为1-65535!"), this);
             return false;
         }
     }

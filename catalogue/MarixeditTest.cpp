@@ -13,15 +13,12 @@
 #include "store/GbkText.h"
 #include "ui/NumberText.h"
 #include "ui/Messages.h"
-#include "ui/Text.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTextCursor>
-
-using ui::uiText;
 
 void TForm3::MSComm1Comm()
 {
@@ -54,13 +51,13 @@ void TForm3::serialTest()
     try {
         link::openSerialSequence(MSComm1, ComboBox3->currentIndex() + 1, QByteArray(core::StatusQuery));
         if (link::waitUntil(m_main->CommTimeout(), [this] { return Memo2->toPlainText().contains(QLatin1Char('I')); })) {
-            Messages::info(uiText("矩阵连接正常!"), this);
+            Messages::info(tr("矩阵连接正常!"), this);
             passed = true;
         } else {
-            Messages::plain(uiText("矩阵连接失败!"), this);
+            Messages::plain(tr("矩阵连接失败!"), this);
         }
     } catch (const PlatformError &) {
-        Messages::info(uiText("矩阵连接失败!"), this);
+        Messages::info(tr("矩阵连接失败!"), this);
     }
     if (!passed) {
         // After a failed test neither closing nor giving back may raise anything more.
@@ -83,11 +80,11 @@ void TForm3::networkTest()
     // The whole time is waited, also when the connection comes at once.
     link::pumpEvents(m_main->CommTimeout());
     if (ClientSocket1->Connected()) {
-        Messages::info(uiText("网口测试连接OK!"), this);
+        Messages::info(tr("网口测试连接OK!"), this);
         ClientSocket1->setActive(false);
         return;
     }
     // An attempt still under way would otherwise connect after the test has failed.
     ClientSocket1->setActive(false);
-    Messages::info(uiText("网口连接失败！"), this);
+    Messages::info(tr("网口连接失败！"), this);
 }

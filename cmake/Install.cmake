@@ -15,6 +15,8 @@ endif()
 install(TARGETS sarvelon matrix-sim sarvelon-ports sarvelon-mkdb sarvelon-mkconfig
         RUNTIME DESTINATION opt/sarvelon COMPONENT console)
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallLinks.cmake COMPONENT console)
+# The user guide the console shows (F1): the guide in both languages with its pictures.
+install(DIRECTORY ${SARVELON_BIN_DIR}/guide DESTINATION opt/sarvelon COMPONENT console)
 
 install(FILES packaging/${SARVELON_APP_ID}.desktop DESTINATION usr/share/applications COMPONENT console)
 install(FILES ${SARVELON_PACKAGING_DIR}/${SARVELON_APP_ID}.metainfo.xml DESTINATION usr/share/metainfo

@@ -4,6 +4,7 @@
 #include "store/TableScope.h"
 #include "tools/Cmdlog.h"
 #include "ui/Handler.h"
+#include "ui/Language.h"
 #include "ui/Messages.h"
 #include "ui/StringGrid.h"
 #include "ui/Text.h"
@@ -146,6 +147,19 @@ void TForm1::E2Click() { close(); }
 void TForm1::S1Click() { openModal(Form2); }
 void TForm1::N9Click() { openModal(Form5); }
 void TForm1::N4Click() { openModal(Form3); }
+void TForm1::ToolButton5Click() { U2Click(); }
+void TForm1::N12Click() { ui::LanguageChoice::instance()->choose(ui::Language::Chinese); }
+void TForm1::N15Click() { ui::LanguageChoice::instance()->choose(ui::Language::English); }
+
+// The guide stays open beside the main window; a second call brings it to the front.
+void TForm1::U2Click()
+{
+    if (!FormGuide)
+        return;
+    FormGuide->show();
+    FormGuide->raise();
+    FormGuide->activateWindow();
+}
 
 void TForm1::AddHistoryEntry(const QString &matrixName, const QString &command)
 {

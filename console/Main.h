@@ -66,7 +66,10 @@ public:
     void S1Click();  // serial debug assistant
     void N9Click();  // network debug assistant
     void N4Click();  // matrix editor
-    void ToolButton5Click() {}
+    void N12Click(); // Chinese
+    void N15Click(); // English
+    void U2Click();  // user guide, also F1
+    void ToolButton5Click();
 
     void AddHistoryEntry(const QString &matrixName, const QString &command);
 
@@ -77,6 +80,7 @@ public:
     QDialog *Form5 = nullptr; // network debug assistant
     TForm8 *Form8 = nullptr;  // preset store dialog
     TForm9 *Form9 = nullptr;  // command history
+    QDialog *FormGuide = nullptr; // user guide, shown beside this window
 
     void setPanelText(int panel, const QString &text) override;
     QString panelText(int panel) const override;

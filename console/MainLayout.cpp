@@ -90,10 +90,15 @@ void TForm1::buildMenus()
     connect(N9, &QAction::triggered, this, ui::handler(this, &TForm1::N9Click));
     connect(N8, &QAction::triggered, this, ui::handler(this, &TForm1::N8Click));
     connect(N4, &QAction::triggered, this, ui::handler(this, &TForm1::N4Click));
+    connect(N12, &QAction::triggered, this, ui::handler(this, &TForm1::N12Click));
+    connect(N15, &QAction::triggered, this, ui::handler(this, &TForm1::N15Click));
+    connect(U2, &QAction::triggered, this, ui::handler(this, &TForm1::U2Click));
     connect(N10, &QAction::triggered, this, ui::handler(this, &TForm1::N10Click));
     connect(TakeAction, &QAction::toggled, this, ui::handler(this, &TForm1::TakeActionToggled));
     connect(UndoAction, &QAction::triggered, this, ui::handler(this, &TForm1::UndoActionClick));
     connect(RedoAction, &QAction::triggered, this, ui::handler(this, &TForm1::RedoActionClick));
+    auto *guideKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(guideKey, &QShortcut::activated, this, ui::handler(this, &TForm1::U2Click));
 }
 
 void TForm1::buildToolBar()
@@ -117,7 +122,7 @@ void TForm1::buildToolBar()
     ToolButton3 = mirror(S1);
     ToolButton7 = mirror(N9);
     ToolButton11 = mirror(N6);
-    // The user guide button shows the guide's image and has a handler of its own that does nothing.
+    // The user guide button shows the guide's image and has a handler of its own.
     ToolButton5 = new QToolButton(ToolBar2);
     ToolButton5->setIcon(U2->icon());
     ToolButton5->setToolTip(U2->text());

@@ -19,13 +19,14 @@ const char *const DeviceLink::Offline = "离线模式";
 
 namespace {
 
-QString linkOkText() { return QStringLiteral("矩阵连接正常!"); }
-QString linkFailedText() { return QStringLiteral("矩阵连接失败!"); }
+QString linkOkText() { return DeviceLink::tr("矩阵连接正常!"); }
+QString linkFailedText() { return DeviceLink::tr("矩阵连接失败!"); }
 
 } // namespace
 
-QString DeviceLink::onlineText() { return QStringLiteral("联机状态:Online"); }
-QString DeviceLink::offlineText() { return QStringLiteral("联机状态:Offline"); }
+// The online state keeps its English word in either language: the connect wait looks for it.
+QString DeviceLink::onlineText() { return tr("联机状态:Online"); }
+QString DeviceLink::offlineText() { return tr("联机状态:Offline"); }
 
 DeviceLink::DeviceLink(LinkHost *host, QObject *parent)
     : QObject(parent)
@@ -197,7 +198,7 @@ DeviceLink::Outcome DeviceLink::open(const QString &comNum)
     if (isNetwork()) {
         if (EnsureTcpConnected())
             return Outcome::Sent;
-        m_host->setPanelText(5, QStringLiteral("网口未打开!"));
+        m_host->setPanelText(5, tr("网口未打开!"));
         return Outcome::LinkDown;
     }
     return Outcome::NotSent;
@@ -292,9 +293,9 @@ void DeviceLink::ClientSocket1Disconnect()
 
 void DeviceLink::ClientSocket1Error(int &errorCode)
 {
-    m_host->showInfoBox(QStringLiteral("网络连接失败！"));
+    m_host->showInfoBox(tr("网络连接失败！"));
     setOnlineState(false);
-    m_host->setPanelText(5, QStringLiteral("网络连接失败"));
+    m_host->setPanelText(5, tr("网络连接失败"));
     errorCode = 0;
 }
 

@@ -21,6 +21,7 @@ mkdir -p "$work/KorvathDB" "$work/ports" "$work/home"
 for table in MatrixDB.DB ChannelDescDB.DB ScreenDescDB.DB RoleDB.db; do
   cp "$bin/KorvathDB/$table" "$work/KorvathDB/"
 done
+cp -r "$bin/guide" "$work/"
 start_demo_sims "$bin" "$work/ports" "$work"
 
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \

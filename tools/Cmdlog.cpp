@@ -3,6 +3,7 @@
 #include "ui/Handler.h"
 #include "ui/FormLook.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -12,12 +13,10 @@
 TForm9::TForm9(QWidget *parent)
     : QDialog(parent, ui::dialogFlags())
 {
-    setWindowTitle(QString::fromUtf8("历史操作指令"));
     resize(369, 386);
 
     ListView1 = new QTreeWidget(this);
     ListView1->setColumnCount(2);
-    ListView1->setHeaderLabels({QString::fromUtf8("矩阵标识"), QString::fromUtf8("通信代码")});
     ListView1->setColumnWidth(0, 240);
     ListView1->setColumnWidth(1, 80);
     ListView1->setRootIsDecorated(false);
@@ -28,8 +27,8 @@ TForm9::TForm9(QWidget *parent)
     f.setPointSize(f.pointSize() + 2);
     ListView1->setFont(f);
 
-    Button1 = new QPushButton(QString::fromUtf8("清   空"), this);
-    Button2 = new QPushButton(QString::fromUtf8("返   回"), this);
+    Button1 = new QPushButton(this);
+    Button2 = new QPushButton(this);
     connect(Button1, &QPushButton::clicked, this, ui::handler(this, &TForm9::Button1Click));
     connect(Button2, &QPushButton::clicked, this, ui::handler(this, &TForm9::Button2Click));
 
@@ -40,6 +39,22 @@ TForm9::TForm9(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(ListView1);
     layout->addLayout(buttons);
+    retranslateUi();
+}
+
+void TForm9::retranslateUi()
+{
+    setWindowTitle(tr("历史操作指令"));
+    ListView1->setHeaderLabels({tr("矩阵标识"), tr("通信代码")});
+    Button1->setText(tr("清   空"));
+    Button2->setText(tr("返   回"));
+}
+
+void TForm9::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
 }
 
 void TForm9::AddHistoryEntry(const QString &matrixName, const QString &command)

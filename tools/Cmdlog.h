@@ -24,4 +24,10 @@ public:
     QTreeWidget *ListView1;
     QPushButton *Button1;
     QPushButton *Button2;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslateUi();
 };

@@ -25,16 +25,15 @@
 using ui::uiText;
 
 namespace {
-QString linkFailedText() { return uiText("矩阵连接失败!"); }
+QString linkFailedText() { return TForm2::tr("矩阵连接失败!"); }
 } // namespace
 
 TForm2::TForm2(link::DeviceLink *mainLink, QWidget *parent)
     : ui::FormDialog(parent), m_mainLink(mainLink)
 {
-    setWindowTitle(uiText("串口调试助手"));
     ui::setDialogFrame(this, 534, 20, 584, 429);
 
-    Label1 = new QLabel(uiText("串口号"), this);
+    Label1 = new QLabel(this);
     Label1->setGeometry(16, 11, 49, 13);
     ComNum = new QComboBox(this);
     ComNum->setEditable(true);
@@ -43,23 +42,25 @@ TForm2::TForm2(link::DeviceLink *mainLink, QWidget *parent)
         ComNum->addItem(QStringLiteral("COM%1").arg(n));
     ComNum->setCurrentIndex(0);
     ComNum->setGeometry(16, 32, 121, 21);
-    Button4 = new QPushButton(uiText("打开串口"), this);
+    Button4 = new QPushButton(this);
     Button4->setGeometry(16, 64, 121, 25);
-    CheckBox1 = new QCheckBox(uiText("自动清除"), this);
+    CheckBox1 = new QCheckBox(this);
     CheckBox1->setGeometry(26, 112, 89, 25);
-    CheckBox2 = new QCheckBox(uiText("十六进制显示"), this);
+    CheckBox2 = new QCheckBox(this);
     CheckBox2->setGeometry(25, 139, 106, 25);
-    Button1 = new QPushButton(uiText("清空接收区"), this);
+    Button1 = new QPushButton(this);
     Button1->setGeometry(16, 293, 81, 28);
-    Button5 = new QPushButton(uiText("发送指令"), this);
+    Button5 = new QPushButton(this);
     Button5->setGeometry(16, 336, 81, 25);
     Memo1 = new ReceiveArea(ReceiveArea::Arrivals::Joined, this);
     Memo1->setGeometry(152, 16, 417, 313);
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(152, 342, 417, 21);
     StatusBar1 = new PanelBar({50, 50, 300, 50}, this);
+    retranslateUi();
 
     MSComm1 = new link::MSComm(this);
+    // The trail's texts stay as they are, whatever the language shown.
     MSComm1->setTrailLabel(uiText("串口调试助手"));
 
     // Enter belongs to Edit1 alone; it must not press a default button.
@@ -84,16 +85,24 @@ TForm2::TForm2(link::DeviceLink *mainLink, QWidget *parent)
 
 TForm2::~TForm2() = default;
 
-
-
-
+void TForm2::retranslateUi()
+{
+    setWindowTitle(tr("串口调试助手"));
+    Label1->setText(tr("串口号"));
+    Button4->setText(tr("打开串口"));
+    CheckBox1->setText(tr("自动清除"));
+    CheckBox2->setText(tr("十六进制显示"));
+    Button1->setText(tr("清空接收区"));
+    Button5->setText(tr("发送指令"));
+    ui::fitCaptions({{Label1}, {Button4}, {CheckBox1}, {CheckBox2}, {Button1}, {Button5}});
+}
 
 void TForm2::FormShow()
 {
     Memo1->clearArea();
     Edit1->clear();
     StatusBar1->setPanelText(3, QStringLiteral(" "));
-    Button4->setText(uiText("打开串口"));
+    Button4->setText(tr("打开串口"));
 
     m_mainPort.reset(); // a loan not given back (a hide without close) ends here
     m_mainPort = std::make_unique<link::PortLoan>(m_mainLink);
@@ -132,7 +141,7 @@ void TForm2::Button4Click()
     }
     Memo1->endMark();
     if (linked) {
-        StatusBar1->setPanelText(3, uiText("矩阵连接正常!"));
+        StatusBar1->setPanelText(3, tr("矩阵连接正常!"));
         return;
     }
     Messages::plain(linkFailedText(), this);
@@ -157,7 +166,7 @@ void TForm2::Button5Click()
         Memo1->clearArea();
     MSComm1->setOutput(store::toGbk(Edit1->text()));
     link::pumpEvents(SendWaitMs);
-    StatusBar1->setPanelText(2, Memo1->isEmpty() ? uiText("通信超时") : QString());
+    StatusBar1->setPanelText(2, Memo1->isEmpty() ? tr("通信超时") : QString());
 }
 
 void TForm2::Button1Click()

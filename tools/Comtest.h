@@ -57,6 +57,9 @@ public:
     // The fixed wait after a send, whatever the reply time-out.
     static constexpr int SendWaitMs = 1000;
 
+protected:
+    void retranslateUi() override;
+
 private:
     int selectedPortNumber() const;
 

@@ -21,34 +21,34 @@
 
 using ui::uiText;
 
-
 TForm5::TForm5(link::DeviceLink *mainLink, QWidget *parent)
     : ui::FormDialog(parent), m_mainLink(mainLink)
 {
-    setWindowTitle(uiText("网络调试助手"));
     ui::setDialogFrame(this, 374, 262, 654, 482);
 
-    Label1 = new QLabel(uiText("IP 地址"), this);
+    Label1 = new QLabel(this);
     Label1->setGeometry(16, 11, 41, 13);
     Edit2 = new QLineEdit(QStringLiteral("192.168.1.22"), this);
     Edit2->setGeometry(16, 32, 117, 21);
-    Label2 = new QLabel(uiText("端口号"), this);
+    Label2 = new QLabel(this);
     Label2->setGeometry(16, 59, 41, 13);
     Edit3 = new QLineEdit(QStringLiteral("1108"), this);
     Edit3->setGeometry(16, 75, 49, 21);
-    CheckBox1 = new QCheckBox(uiText("十六进制显示"), this);
+    CheckBox1 = new QCheckBox(this);
     CheckBox1->setGeometry(16, 155, 101, 25);
-    Button1 = new QPushButton(uiText("清空接收区"), this);
+    Button1 = new QPushButton(this);
     Button1->setGeometry(16, 230, 89, 27);
-    Button2 = new QPushButton(uiText("发送指令"), this);
+    Button2 = new QPushButton(this);
     Button2->setGeometry(16, 379, 89, 27);
     Memo1 = new ReceiveArea(ReceiveArea::Arrivals::OneLineEach, this);
     Memo1->setGeometry(144, 16, 489, 353);
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(144, 382, 489, 21);
     StatusBar1 = new PanelBar({50, 50, 250, 50}, this);
+    retranslateUi();
 
     ClientSocket1 = new link::ClientSocket(this);
+    // The trail's texts stay as they are, whatever the language shown.
     ClientSocket1->setTrailLabel(uiText("网络调试助手"));
 
     // Enter belongs to Edit1 alone; it must not press a default button.
@@ -73,9 +73,16 @@ TForm5::TForm5(link::DeviceLink *mainLink, QWidget *parent)
     runOnEnter(Edit1, [this] { return Edit1KeyPress(QChar(13)); });
 }
 
-
-
-
+void TForm5::retranslateUi()
+{
+    setWindowTitle(tr("网络调试助手"));
+    Label1->setText(tr("IP 地址"));
+    Label2->setText(tr("端口号"));
+    CheckBox1->setText(tr("十六进制显示"));
+    Button1->setText(tr("清空接收区"));
+    Button2->setText(tr("发送指令"));
+    ui::fitCaptions({{Label1}, {Label2}, {CheckBox1}, {Button1}, {Button2}});
+}
 
 void TForm5::closeConnection()
 {
@@ -136,7 +143,7 @@ void TForm5::ClientSocket1Read()
 
 void TForm5::ClientSocket1Error(int &errorCode)
 {
-    Messages::info(uiText("网络连接失败！"), this);
+    Messages::info(tr("网络连接失败！"), this);
     StatusBar1->setPanelText(3, QStringLiteral("Offline"));
     errorCode = 0;
 }

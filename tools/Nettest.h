@@ -45,6 +45,9 @@ public:
     PanelBar *StatusBar1;
     link::ClientSocket *ClientSocket1;
 
+protected:
+    void retranslateUi() override;
+
 private:
     void closeConnection();
 

@@ -1,5 +1,8 @@
 #include "tools/PanelBar.h"
 
+#include "ui/Language.h"
+
+#include <QEvent>
 #include <QLabel>
 
 PanelBar::PanelBar(const QList<int> &widths, QWidget *window) : QStatusBar(window)
@@ -7,10 +10,15 @@ PanelBar::PanelBar(const QList<int> &widths, QWidget *window) : QStatusBar(windo
     setSizeGripEnabled(false);
     for (const int width : widths) {
         auto *panel = new QLabel(this);
-        panel->setFixedWidth(width);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        addWidget(panel);
+        // The last panel reaches to the end of the bar, as a status bar's last panel does.
+        const bool last = m_panels.size() == widths.size() - 1;
+        if (last)
+            panel->setMinimumWidth(width);
+        else
+            panel->setFixedWidth(width);
+        addWidget(panel, last ? 1 : 0);
         m_panels << panel;
     }
     setGeometry(0, window->height() - Height, window->width(), Height);
@@ -25,4 +33,12 @@ void PanelBar::setPanelText(int panel, const QString &text)
 QString PanelBar::panelText(int panel) const
 {
     return panel >= 0 && panel < m_panels.size() ? m_panels[panel]->text() : QString();
+}
+
+void PanelBar::changeEvent(QEvent *event)
+{
+    QStatusBar::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        for (QLabel *panel : m_panels)
+            panel->setText(ui::retranslated(panel->text()));
 }

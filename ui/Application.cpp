@@ -5,6 +5,7 @@
 #include "ui/Messages.h"
 
 #include <QDebug>
+#include <QFont>
 
 SarvelonApplication::SarvelonApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -15,7 +16,14 @@ SarvelonApplication::SarvelonApplication(int &argc, char **argv)
 void SarvelonApplication::showError(const QString &text)
 {
     qWarning().noquote() << "error:" << text;
-    Messages::box(text, QString::fromUtf8(Messages::AppTitle));
+    Messages::box(text, Messages::appTitle());
+}
+
+void SarvelonApplication::setProgramFont()
+{
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), font.family()});
+    QApplication::setFont(font);
 }
 
 void ui::showHandlerError(const std::exception &error)

@@ -13,4 +13,7 @@ public:
 
     // Shows a caught error the way the default error display does.
     static void showError(const QString &text);
+    // The program's font: Noto Sans CJK SC for the Chinese glyphs (fonts-noto-cjk), the
+    // platform's font otherwise.
+    static void setProgramFont();
 };

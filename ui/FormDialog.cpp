@@ -18,6 +18,13 @@ void FormDialog::runOnEnter(QLineEdit *edit, std::function<bool()> handler)
     edit->installEventFilter(this);
 }
 
+void FormDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+}
+
 void FormDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

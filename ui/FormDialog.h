@@ -12,6 +12,8 @@ namespace ui {
 // runs its FormShow and closing it runs its FormClose, each as a guarded handler. Escape is no
 // way out past FormClose: it does nothing, or closes as the close box does when the window asks
 // for that. Enter in a given edit runs the window's handler for it instead of the default button.
+// Its shown texts are set in retranslateUi, which the window's constructor runs and the change
+// of the language runs again.
 class FormDialog : public QDialog
 {
     Q_OBJECT
@@ -22,6 +24,8 @@ public:
     virtual void FormClose() {}
 
 protected:
+    virtual void retranslateUi() {}
+    void changeEvent(QEvent *event) override;
     void setEscapeCloses(bool closes) { m_escapeCloses = closes; }
     // handler answers whether it took the key.
     void runOnEnter(QLineEdit *edit, std::function<bool()> handler);

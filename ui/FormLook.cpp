@@ -1,12 +1,20 @@
 #include "ui/FormLook.h"
 
 #include "store/GbkText.h"
+#include "ui/Language.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFont>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QPalette>
 #include <QValidator>
+#include <QVariant>
 
 namespace ui {
 
@@ -62,6 +70,47 @@ void setHighlightText(QWidget *widget)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, palette.color(QPalette::Highlight));
     widget->setPalette(palette);
+}
+
+namespace {
+// A caption's own width, its mnemonic marker left out.
+int textWidth(const QWidget *control, QString text)
+{
+    text.remove(QLatin1Char('&'));
+    return control->fontMetrics().horizontalAdvance(text);
+}
+} // namespace
+
+int captionWidth(const QWidget *control)
+{
+    if (qobject_cast<const QCheckBox *>(control) || qobject_cast<const QRadioButton *>(control)
+        || qobject_cast<const QLabel *>(control))
+        return control->sizeHint().width();
+    // The style's minimum width of a push button is no part of its caption.
+    if (const auto *button = qobject_cast<const QPushButton *>(control))
+        return textWidth(button, button->text()) + 12;
+    if (const auto *group = qobject_cast<const QGroupBox *>(control))
+        return textWidth(group, group->title()) + 16;
+    return 0;
+}
+
+void fitCaptions(std::initializer_list<Caption> controls)
+{
+    const bool chinese = language() == Language::Chinese;
+    for (const Caption &c : controls) {
+        QVariant laidOut = c.control->property("laidOutPlace");
+        if (!laidOut.isValid()) {
+            laidOut = c.control->geometry();
+            c.control->setProperty("laidOutPlace", laidOut);
+        }
+        QRect place = laidOut.toRect();
+        const int width = chinese ? place.width() : qMax(place.width(), captionWidth(c.control));
+        if (c.keep == Caption::KeepRight)
+            place.setLeft(place.left() + place.width() - width);
+        else
+            place.setWidth(width);
+        c.control->setGeometry(place);
+    }
 }
 
 } // namespace ui

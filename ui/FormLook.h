@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+#include <initializer_list>
+
 class QDialog;
 class QLineEdit;
 class QWidget;
@@ -21,5 +23,19 @@ void setByteLimit(QLineEdit *edit, int maxBytes);
 void setPasswordEcho(QLineEdit *edit);
 // The text of a label or group box in the highlight colour.
 void setHighlightText(QWidget *widget);
+
+// The width a label, button, check box, radio button or group box needs to show its whole
+// caption; 0 for any other control.
+int captionWidth(const QWidget *control);
+// A control laid out for its Chinese caption, and which edge stays where it is when a longer
+// caption widens it (a label before its field keeps its right edge).
+struct Caption
+{
+    QWidget *control;
+    enum Edge { KeepLeft, KeepRight } keep = KeepLeft;
+};
+// In Chinese each control has the place its window laid it out at (its place at its first
+// fitting); in English a control whose caption is longer is widened to the caption.
+void fitCaptions(std::initializer_list<Caption> controls);
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -13,9 +14,15 @@
 
 namespace Messages {
 
-const char *const AppTitle = "Sarvelon矩阵管理系统";
-const char *const InfoCaption = "信息提示";
-const char *const ErrorCaption = "错误提示";
+const char *const AppTitle = QT_TRANSLATE_NOOP("Messages", "Sarvelon矩阵管理系统");
+const char *const InfoCaption = QT_TRANSLATE_NOOP("Messages", "信息提示");
+const char *const ErrorCaption = QT_TRANSLATE_NOOP("Messages", "错误提示");
+const char *const WarningCaption = QT_TRANSLATE_NOOP("Messages", "警告");
+
+QString caption(const char *source)
+{
+    return QCoreApplication::translate("Messages", source);
+}
 
 namespace {
 struct State
@@ -78,10 +85,10 @@ void box(const QString &text, const QString &caption, QWidget *parent)
 void plain(const QString &text, QWidget *parent)
 {
     if (state().testMode) {
-        record(Kind::Plain, text, QString::fromUtf8(AppTitle));
+        record(Kind::Plain, text, appTitle());
         return;
     }
-    std::unique_ptr<QMessageBox> mb(createBox(text, QString::fromUtf8(AppTitle), false, parent));
+    std::unique_ptr<QMessageBox> mb(createBox(text, appTitle(), false, parent));
     mb->exec();
 }
 

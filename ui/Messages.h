@@ -10,9 +10,13 @@ class QWidget;
 // that tests can record each call and answer it without a modal box.
 namespace Messages {
 
-extern const char *const AppTitle;     // "Sarvelon矩阵管理系统"
-extern const char *const InfoCaption;  // "信息提示"
-extern const char *const ErrorCaption; // "错误提示"
+// The captions in their source form; caption() gives them in the language shown.
+extern const char *const AppTitle;       // "Sarvelon矩阵管理系统"
+extern const char *const InfoCaption;    // "信息提示"
+extern const char *const ErrorCaption;   // "错误提示"
+extern const char *const WarningCaption; // "警告"
+QString caption(const char *source);
+inline QString appTitle() { return caption(AppTitle); }
 
 enum class Kind { Box, Plain, Question, Input, File };
 
@@ -26,8 +30,8 @@ struct Record
 
 // Box with an OK button, no icon.
 void box(const QString &text, const QString &caption, QWidget *parent = nullptr);
-inline void info(const QString &text, QWidget *parent = nullptr) { box(text, InfoCaption, parent); }
-inline void error(const QString &text, QWidget *parent = nullptr) { box(text, ErrorCaption, parent); }
+inline void info(const QString &text, QWidget *parent = nullptr) { box(text, caption(InfoCaption), parent); }
+inline void error(const QString &text, QWidget *parent = nullptr) { box(text, caption(ErrorCaption), parent); }
 // Plain message dialog, captioned with the application's title.
 void plain(const QString &text, QWidget *parent = nullptr);
 // Yes/No question without an icon; true for Yes.

@@ -3,13 +3,15 @@
 // login, a routed 16 x 16 matrix, the 72 x 72 matrix, the matrix editor and the serial debug
 // assistant as PNG files small enough for the README; then gives the 72 x 72 matrix channel
 // descriptions from a spreadsheet file (the channel description window's 导入) and grabs that
-// window, the route box with its candidates and the crosshair; last a pending take with its
-// preview.
+// window, the route box with its candidates, the crosshair, a pending take with its preview and
+// the user guide. Then, in en/, the same in English for the windows translated so far, and a
+// message box.
 #include "access/Login.h"
 #include "app/Startup.h"
 #include "catalogue/Channeldesc.h"
 #include "console/Main.h"
 #include "console/RouteBox.h"
+#include "guide/Guide.h"
 #include "tools/Comtest.h"
 #include "ui/Application.h"
 #include "ui/Messages.h"
@@ -23,6 +25,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
@@ -31,6 +34,7 @@
 #include "ui/StringGrid.h"
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -130,9 +134,7 @@ int main(int argc, char **argv)
     pictureFolder = QString::fromLocal8Bit(argv[2]);
     app.setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/sarvelon.svg")));
-    QFont font = app.font();
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), font.family()});
-    app.setFont(font);
+    SarvelonApplication::setProgramFont();
     // Messages are answered, not shown: a picture is never hidden behind a box.
     Messages::setTestMode(true);
 
@@ -161,18 +163,21 @@ int main(int argc, char **argv)
 
     // The serial assistant borrows the serial demo matrix's port: open it, send the status
     // query and show the reply.
-    showMatrix(main, QStringLiteral("串口演示矩阵"), 2000);
-    whileOpen(main->S1, [&] {
-        auto *assistant = static_cast<TForm2 *>(main->Form2);
-        assistant->Button4->click();
-        pump(1500);
-        assistant->Edit1->setText(QStringLiteral("00#"));
-        assistant->Button5->click();
-        pump(300);
-        shoot(assistant, QStringLiteral("serial-assistant.png"));
-        assistant->close();
-    });
-    pump(500);
+    const auto shootSerialAssistant = [&](const QString &name) {
+        showMatrix(main, QStringLiteral("串口演示矩阵"), 2000);
+        whileOpen(main->S1, [&] {
+            auto *assistant = static_cast<TForm2 *>(main->Form2);
+            assistant->Button4->click();
+            pump(1500);
+            assistant->Edit1->setText(QStringLiteral("00#"));
+            assistant->Button5->click();
+            pump(300);
+            shoot(assistant, name);
+            assistant->close();
+        });
+        pump(500);
+    };
+    shootSerialAssistant(QStringLiteral("serial-assistant.png"));
 
     // The 72 x 72 demo matrix described from a spreadsheet file, through the channel
     // description window's 导入 (the file dialog and the question answered).
@@ -223,6 +228,44 @@ int main(int argc, char **argv)
     shoot(main, QStringLiteral("take.png"));
     main->TakeCancelButtonClick();
     main->TakeAction->trigger();
+
+    // The user guide beside the main window, at its presets.
+    const auto showPresets = [&] {
+        if (w.Guide->headings().size() > 3)
+            w.Guide->showAnchor(w.Guide->headings().at(3).anchor);
+        pump(300);
+    };
+    w.Guide->resize(860, 560);
+    main->U2->trigger();
+    pump(500);
+    showPresets();
+    shoot(w.Guide, QStringLiteral("guide.png"));
+
+    // The same in English, in en/: the windows translated so far, a message box and the guide.
+    QDir(pictureFolder).mkpath(QStringLiteral("en"));
+    main->N15->trigger();
+    pump(500);
+    showPresets();
+    shoot(w.Guide, QStringLiteral("en/guide.png"));
+    w.Guide->close();
+    shoot(w.Form6, QStringLiteral("en/login.png"));
+    whileOpen(main->N4, [&] {
+        shoot(main->Form3, QStringLiteral("en/matrix-editor.png"));
+        std::unique_ptr<QMessageBox> box(Messages::createBox(QCoreApplication::translate("TForm3", "矩阵信息输入不完整!"),
+                                                             Messages::caption(Messages::ErrorCaption), false,
+                                                             main->Form3));
+        box->show();
+        pump(300);
+        shoot(box.get(), QStringLiteral("en/message-box.png"));
+        box.reset();
+        main->Form3->close();
+    });
+    pump(500);
+    shootSerialAssistant(QStringLiteral("en/serial-assistant.png"));
+    descriptions->show();
+    pump(300);
+    shoot(descriptions, QStringLiteral("en/channel-descriptions.png"));
+    descriptions->Button2->click();
 
     for (const QString &text : Messages::texts())
         std::fprintf(stderr, "message: %s\n", qPrintable(text));

@@ -15,6 +15,7 @@
 #include "tests/support/TempProgramFolder.h"
 #include "tools/Cmdlog.h"
 #include "ui/Application.h"
+#include "ui/Language.h"
 #include "ui/Messages.h"
 #include "ui/StringGrid.h"
 
@@ -29,6 +30,7 @@
 #include <QToolBar>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,6 +74,10 @@ private slots:
     void initTestCase()
     {
         Messages::setTestMode(true);
+        // Logins remember the user and the user's language: in a folder of the test's own.
+        QVERIFY(m_settings.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_settings.path()));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
     }
     void init() { Messages::clearRecords(); }
 
@@ -90,6 +96,9 @@ private slots:
     void nameWithAQuoteLoadsLikeAnyOther();
     void historyWindow_data();
     void historyWindow();
+
+private:
+    QTemporaryDir m_settings;
 };
 
 void StartupTest::windowsAndHandOver_data()
@@ -282,11 +291,14 @@ void StartupTest::layoutAndStartTexts()
     QCOMPARE(form.StringGrid1->Selection(), QRect(150, 150, 1, 1));
     QCOMPARE(form.StringGrid1->RowCount(), 5);
     QCOMPARE(form.StringGrid1->ColCount(), 5);
-    // The user guide and the language items do nothing.
+    // The language items switch the interface (tst_app_language); a main window that was
+    // handed no guide window opens none.
     form.U2->trigger();
-    form.N12->trigger();
-    form.N15->trigger();
     QTest::mouseClick(form.ToolButton5, Qt::LeftButton);
+    form.N15->trigger();
+    QCOMPARE(ui::language(), ui::Language::English);
+    form.N12->trigger();
+    QCOMPARE(ui::language(), ui::Language::Chinese);
     QVERIFY(Messages::records().isEmpty());
 }
 

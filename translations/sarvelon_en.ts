@@ -1,0 +1,466 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>GuideWindow</name>
+    <message>
+        <source>用户指南</source>
+        <translation>User Guide</translation>
+    </message>
+    <message>
+        <source>找不到用户指南: %1</source>
+        <translation>The user guide cannot be found: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Messages</name>
+    <message>
+        <source>Sarvelon矩阵管理系统</source>
+        <translation>Sarvelon Matrix Manager</translation>
+    </message>
+    <message>
+        <source>信息提示</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>错误提示</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+</context>
+<context>
+    <name>TForm2</name>
+    <message>
+        <source>矩阵连接失败!</source>
+        <translation>Matrix connection failed!</translation>
+    </message>
+    <message>
+        <source>串口调试助手</source>
+        <translation>Serial Debug Assistant</translation>
+    </message>
+    <message>
+        <source>串口号</source>
+        <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>打开串口</source>
+        <translation>Open port</translation>
+    </message>
+    <message>
+        <source>自动清除</source>
+        <translation>Clear on send</translation>
+    </message>
+    <message>
+        <source>十六进制显示</source>
+        <translation>Show as hex</translation>
+    </message>
+    <message>
+        <source>清空接收区</source>
+        <translation>Clear received</translation>
+    </message>
+    <message>
+        <source>发送指令</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>矩阵连接正常!</source>
+        <translation>Matrix connection OK!</translation>
+    </message>
+    <message>
+        <source>通信超时</source>
+        <translation>Timeout</translation>
+    </message>
+</context>
+<context>
+    <name>TForm3</name>
+    <message>
+        <source>矩阵编辑</source>
+        <translation>Matrix Editor</translation>
+    </message>
+    <message>
+        <source>矩阵列表</source>
+        <translation>Matrices</translation>
+    </message>
+    <message>
+        <source>矩阵系列</source>
+        <translation>Series</translation>
+    </message>
+    <message>
+        <source>矩阵标识</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>输入通道</source>
+        <translation>Inputs</translation>
+    </message>
+    <message>
+        <source>输出通道</source>
+        <translation>Outputs</translation>
+    </message>
+    <message>
+        <source>串口号</source>
+        <translation>Serial port</translation>
+    </message>
+    <message>
+        <source>IP 地址</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>端口号</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>子网掩码</source>
+        <translation>Mask</translation>
+    </message>
+    <message>
+        <source>添  加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>删  除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>音频</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>连接方式</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>Serial</translation>
+    </message>
+    <message>
+        <source>网口</source>
+        <translation>Network</translation>
+    </message>
+    <message>
+        <source>离线模式</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>端口设置</source>
+        <translation>Port settings</translation>
+    </message>
+    <message>
+        <source>测试连接</source>
+        <translation>Test link</translation>
+    </message>
+    <message>
+        <source>矩阵修改</source>
+        <translation>Modify</translation>
+    </message>
+    <message>
+        <source>通道信息描述</source>
+        <translation>Descriptions</translation>
+    </message>
+    <message>
+        <source>退      出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>矩阵信息输入不完整!</source>
+        <translation>The matrix settings are incomplete!</translation>
+    </message>
+    <message>
+        <source>矩阵最大支持72×72</source>
+        <translation>A matrix has at most 72×72 channels</translation>
+    </message>
+    <message>
+        <source>端口号范围为1-65535!</source>
+        <translation>The port must be 1-65535!</translation>
+    </message>
+    <message>
+        <source>矩阵连接正常!</source>
+        <translation>Matrix connection OK!</translation>
+    </message>
+    <message>
+        <source>矩阵连接失败!</source>
+        <translation>Matrix connection failed!</translation>
+    </message>
+    <message>
+        <source>网口测试连接OK!</source>
+        <translation>Network test connection OK!</translation>
+    </message>
+    <message>
+        <source>网口连接失败！</source>
+        <translation>Network port connection failed!</translation>
+    </message>
+</context>
+<context>
+    <name>TForm4</name>
+    <message>
+        <source>用户权限管理</source>
+        <translation>User Manager</translation>
+    </message>
+    <message>
+        <source>用户列表</source>
+        <translation>Users</translation>
+    </message>
+    <message>
+        <source>用户名</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>密    码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>权限设置</source>
+        <translation>Rights</translation>
+    </message>
+    <message>
+        <source>一般操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>系统管理员</source>
+        <translation>Administrator</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Modify</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>至少保留一个系统管理员!</source>
+        <translation>Keep at least one administrator!</translation>
+    </message>
+    <message>
+        <source>用户名或密码不能为空!</source>
+        <translation>Name and password must not be empty!</translation>
+    </message>
+</context>
+<context>
+    <name>TForm5</name>
+    <message>
+        <source>网络调试助手</source>
+        <translation>Network Debug Assistant</translation>
+    </message>
+    <message>
+        <source>IP 地址</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>端口号</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>十六进制显示</source>
+        <translation>Show as hex</translation>
+    </message>
+    <message>
+        <source>清空接收区</source>
+        <translation>Clear received</translation>
+    </message>
+    <message>
+        <source>发送指令</source>
+        <translation>Send</translation>
+    </message>
+    <message>
+        <source>网络连接失败！</source>
+        <translation>Network connection failed!</translation>
+    </message>
+</context>
+<context>
+    <name>TForm6</name>
+    <message>
+        <source>登录</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>用户名</source>
+        <translation>User name</translation>
+    </message>
+    <message>
+        <source>密码</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>记住用户名和密码</source>
+        <translation>Save name and password</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>用户名错误！</source>
+        <translation>Wrong user name!</translation>
+    </message>
+    <message>
+        <source>密码错误！</source>
+        <translation>Wrong password!</translation>
+    </message>
+</context>
+<context>
+    <name>TForm7</name>
+    <message>
+        <source>所有文件</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>第%1行%2</source>
+        <translation>line %1%2</translation>
+    </message>
+    <message>
+        <source> 等%1行</source>
+        <translation> (%1 lines)</translation>
+    </message>
+    <message>
+        <source>导入失败，没有写入任何描述!</source>
+        <translation>Import failed, no description was written!</translation>
+    </message>
+    <message>
+        <source>矩阵没有这些通道: </source>
+        <translation>The matrix has no such channels: </translation>
+    </message>
+    <message>
+        <source>通道重复: </source>
+        <translation>Channels named twice: </translation>
+    </message>
+    <message>
+        <source>无法识别的行: </source>
+        <translation>Lines that are no channel: </translation>
+    </message>
+    <message>
+        <source>将修改%1条通道描述。</source>
+        <translation>%1 channel descriptions will change.</translation>
+    </message>
+    <message>
+        <source>以下描述超过40字节，将被截断:</source>
+        <translation>These descriptions are longer than 40 bytes and will be cut:</translation>
+    </message>
+    <message>
+        <source>是否导入？</source>
+        <translation>Import them?</translation>
+    </message>
+    <message>
+        <source>通道描述</source>
+        <translation>Channel Descriptions</translation>
+    </message>
+    <message>
+        <source>矩阵名称：</source>
+        <translation>Matrix:</translation>
+    </message>
+    <message>
+        <source>通道类型</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>通道号</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>通道信息描述</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>添   加</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>退   出</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>导入</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>导出</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>无法读取文件!</source>
+        <translation>Cannot read the file!</translation>
+    </message>
+    <message>
+        <source>没有需要修改的通道描述!</source>
+        <translation>No channel description needs changing!</translation>
+    </message>
+    <message>
+        <source>导入成功!</source>
+        <translation>Imported!</translation>
+    </message>
+    <message>
+        <source>无法写入文件!</source>
+        <translation>Cannot write the file!</translation>
+    </message>
+    <message>
+        <source>导出成功!</source>
+        <translation>Exported!</translation>
+    </message>
+</context>
+<context>
+    <name>TForm9</name>
+    <message>
+        <source>历史操作指令</source>
+        <translation>Command History</translation>
+    </message>
+    <message>
+        <source>矩阵标识</source>
+        <translation>Matrix</translation>
+    </message>
+    <message>
+        <source>通信代码</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>清   空</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>返   回</source>
+        <translation>Back</translation>
+    </message>
+</context>
+<context>
+    <name>link::DeviceLink</name>
+    <message>
+        <source>矩阵连接正常!</source>
+        <translation>Matrix connection OK!</translation>
+    </message>
+    <message>
+        <source>矩阵连接失败!</source>
+        <translation>Matrix connection failed!</translation>
+    </message>
+    <message>
+        <source>联机状态:Online</source>
+        <translation>Link:Online</translation>
+    </message>
+    <message>
+        <source>联机状态:Offline</source>
+        <translation>Link:Offline</translation>
+    </message>
+    <message>
+        <source>网口未打开!</source>
+        <translation>Network port not open!</translation>
+    </message>
+    <message>
+        <source>网络连接失败！</source>
+        <translation>Network connection failed!</translation>
+    </message>
+    <message>
+        <source>网络连接失败</source>
+        <translation>Network connection failed</translation>
+    </message>
+</context>
+</TS>
