@@ -120,10 +120,10 @@ void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions 
     f.setPermissions(mode);
 }
 
-// The delivered tables and the configuration table, which the postinst makes too so that it
-// belongs to the group like the others.
-const QStringList installedTables{QStringLiteral("ChannelDescDB.DB"), QStringLiteral("Config.DB"), QStringLiteral("MatrixDB.DB"),
-                                  QStringLiteral("RoleDB.db"), QStringLiteral("ScreenDescDB.DB")};
+// The delivered tables and the program's own (configuration and locks), which the postinst
+// makes too so that they belong to the group like the others.
+const QStringList installedTables{QStringLiteral("ChannelDescDB.DB"), QStringLiteral("Config.DB"), QStringLiteral("LockDB.DB"),
+                                  QStringLiteral("MatrixDB.DB"), QStringLiteral("RoleDB.db"), QStringLiteral("ScreenDescDB.DB")};
 
 // A tables folder's catalogue: each matrix with its connection mode, and how many channel
 // and preset rows each matrix name has.

@@ -1,7 +1,7 @@
 #include "store/GbkText.h"
 #include "store/Table.h"
 #include "store/Transaction.h"
-#include "store/TableInternal.h"
+#include "store/sqlite/SqliteSql.h"
 #include "store/TableSchema.h"
 #include "tests/support/TempProgramFolder.h"
 
@@ -314,8 +314,9 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), targetBefore);
         }
-        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 dangling ? QStringList() : QStringList{store::tableFileName(table)});
+        QStringList there = QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        there.removeAll(u("LockDB.DB")); // made beside a Config.DB made there
+        QCOMPARE(there, dangling ? QStringList() : QStringList{store::tableFileName(table)});
     }
 
     void folderReachedThroughLink()
