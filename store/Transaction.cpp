@@ -38,7 +38,9 @@ void SharedTransaction::abandon() noexcept
 
 } // namespace detail
 
-Transaction::Transaction(std::initializer_list<Table *> tables)
+Transaction::Transaction(std::initializer_list<Table *> tables) : Transaction(std::vector<Table *>(tables)) {}
+
+Transaction::Transaction(const std::vector<Table *> &tables)
     : m_shared(std::make_shared<detail::SharedTransaction>())
 {
     std::vector<Table *> members;

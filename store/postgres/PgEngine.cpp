@@ -198,13 +198,23 @@ QString PgEngine::key() const
 
 void PgEngine::reach() { shared(QString()); }
 
-PgSession &PgEngine::shared(const QString &table)
+std::shared_ptr<PgServer> PgServer::of(const EngineConfig &config)
+{
+    static std::map<QString, std::shared_ptr<PgServer>> servers;
+    const QString key = config.service.isEmpty() ? config.connection : QStringLiteral("service=") + config.service;
+    std::shared_ptr<PgServer> &server = servers[key];
+    if (!server)
+        server = std::make_shared<PgServer>(config);
+    return server;
+}
+
+PgSession &PgServer::shared(const QString &table)
 {
     m_shared.ensureConnected(table);
     return m_shared;
 }
 
-std::unique_ptr<PgSession> PgEngine::take(const QString &table)
+std::unique_ptr<PgSession> PgServer::take(const QString &table)
 {
     std::unique_ptr<PgSession> s;
     if (!m_spare.empty()) {
@@ -217,7 +227,7 @@ std::unique_ptr<PgSession> PgEngine::take(const QString &table)
     return s;
 }
 
-void PgEngine::giveBack(std::unique_ptr<PgSession> session)
+void PgServer::giveBack(std::unique_ptr<PgSession> session)
 {
     if (session && session->usable() && !session->inTransaction() && m_spare.size() < 2)
         m_spare.push_back(std::move(session));
@@ -309,7 +319,7 @@ std::unique_ptr<TableBackend> PgEngine::open(const QString &name, const TableSch
             }
         }
     }
-    const bool writable = info(name, schema, false)->writable && !m_shared.readOnlyServer();
+    const bool writable = info(name, schema, false)->writable && !shared(name).readOnlyServer();
     return std::make_unique<PgTable>(*this, name, schema, !writable);
 }
 
