@@ -1446,28 +1446,37 @@ private slots:
     // --- access rights and other programs ----------------------------------------------------
 
     // Tables the user may not write are still read (the login must work from a read-only
-    // program folder); only storing is refused, naming the table.
+    // program folder, or as a database user who may only read); only storing is refused,
+    // naming the table.
     void readOnlyTables_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<bool>("folderReadOnly");
-        QTest::newRow("read-only folder") << true;
-        QTest::newRow("read-only files") << false;
+        QTest::newRow("sqlite: read-only folder") << Engine::SQLite << true;
+        QTest::newRow("sqlite: read-only files") << Engine::SQLite << false;
+        QTest::newRow("postgresql: a database user who may only read") << Engine::PostgreSQL << false;
     }
 
     void readOnlyTables()
     {
+        QFETCH(Engine, engine);
         QFETCH(bool, folderReadOnly);
+        useEngine(engine);
         // A root test reads as nobody, who must reach the folder: under /tmp, not TMPDIR.
         QTemporaryDir base((::geteuid() == 0 ? u("/tmp") : QDir::tempPath()) + u("/sarvelon-ro-XXXXXX"));
         QVERIFY(base.isValid());
-        const QString folder = base.path() + u("/KorvathDB");
-        QVERIFY(QDir().mkpath(folder));
-        store::writeDeliveredTables(folder);
+        const QString files = base.path() + u("/KorvathDB");
+        const QString folder = engine == Engine::SQLite ? files : dir->databaseFolder();
+        QVERIFY(QDir().mkpath(files));
+        if (engine == Engine::SQLite)
+            store::writeDeliveredTables(folder);
+        else
+            dir->writeDelivered();
         store::ensureConfigTable(folder);
-        const auto readAll = [&](const QString &table) {
+        const auto readAll = [&](const QString &from, const QString &table) {
             Rows rows;
             Table t;
-            t.setDatabaseName(folder);
+            t.setDatabaseName(from);
             t.setTableName(table);
             t.open();
             for (t.first(); !t.eof(); t.next()) {
@@ -1480,25 +1489,16 @@ private slots:
         };
         QVector<Rows> before;
         for (const store::TableSchema &s : store::allSchemas())
-            before << readAll(s.table);
+            before << readAll(folder, s.table);
 
-        using Perm = QFileDevice;
-        const Perm::Permissions readable = Perm::ReadOwner | Perm::ReadGroup | Perm::ReadOther;
-        const Perm::Permissions enterable = Perm::ExeOwner | Perm::ExeGroup | Perm::ExeOther;
-        const Perm::Permissions writable = Perm::WriteOwner | Perm::WriteGroup | Perm::WriteOther;
-        QVERIFY(QFile::setPermissions(base.path(), readable | enterable | Perm::WriteOwner));
-        for (const store::TableSchema &s : store::allSchemas())
-            QVERIFY(QFile::setPermissions(folder + u("/") + s.fileName, folderReadOnly ? readable | Perm::WriteOwner : readable));
-        QVERIFY(QFile::setPermissions(folder, folderReadOnly ? readable | enterable : readable | enterable | writable));
-
-        const QString answer = runUnprivileged([&]() -> QString {
+        const auto check = [&](const QString &from) -> QString {
             for (int i = 0; i < store::allSchemas().size(); ++i) {
                 const QString table = store::allSchemas().at(i).table;
-                if (readAll(table) != before.at(i))
+                if (readAll(from, table) != before.at(i))
                     return table + u(" reads differently");
             }
             Table users;
-            users.setDatabaseName(folder);
+            users.setDatabaseName(from);
             users.setTableName(u("RoleDB.db"));
             users.open();
             if (!users.findKey(u("admin")))
@@ -1514,13 +1514,32 @@ private slots:
             if (users.fieldByName(u("PASSWORD")).asString() != password || !users.findKey(u("oper")))
                 return u("the handle lost its rows");
             return QString();
-        });
-        QVERIFY(QFile::setPermissions(folder, readable | enterable | Perm::WriteOwner));
-        if (answer.startsWith(u("skip:")))
-            QSKIP(qPrintable(answer));
-        QCOMPARE(answer, QString());
+        };
+
+        if (engine == Engine::PostgreSQL) {
+            testsupport::PgCluster &pg = testsupport::PgCluster::instance();
+            pg.exec(u("CREATE ROLE reader LOGIN")); // once per server
+            QCOMPARE(pg.exec(u("GRANT USAGE ON SCHEMA %1 TO reader; GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO reader").arg(dir->schema())),
+                     QString());
+            const TempProgramFolder reader(*dir, u("reader"));
+            QCOMPARE(check(reader.databaseFolder()), QString());
+        } else {
+            using Perm = QFileDevice;
+            const Perm::Permissions readable = Perm::ReadOwner | Perm::ReadGroup | Perm::ReadOther;
+            const Perm::Permissions enterable = Perm::ExeOwner | Perm::ExeGroup | Perm::ExeOther;
+            const Perm::Permissions writable = Perm::WriteOwner | Perm::WriteGroup | Perm::WriteOther;
+            QVERIFY(QFile::setPermissions(base.path(), readable | enterable | Perm::WriteOwner));
+            for (const store::TableSchema &s : store::allSchemas())
+                QVERIFY(QFile::setPermissions(folder + u("/") + s.fileName, folderReadOnly ? readable | Perm::WriteOwner : readable));
+            QVERIFY(QFile::setPermissions(folder, folderReadOnly ? readable | enterable : readable | enterable | writable));
+            const QString answer = runUnprivileged([&] { return check(folder); });
+            QVERIFY(QFile::setPermissions(folder, readable | enterable | Perm::WriteOwner));
+            if (answer.startsWith(u("skip:")))
+                QSKIP(qPrintable(answer));
+            QCOMPARE(answer, QString());
+        }
         for (int i = 0; i < store::allSchemas().size(); ++i)
-            QCOMPARE(readAll(store::allSchemas().at(i).table), before.at(i));
+            QCOMPARE(readAll(folder, store::allSchemas().at(i).table), before.at(i));
     }
 
     // Another program holding a table: reading goes on, storing is refused within about a
@@ -1575,6 +1594,71 @@ private slots:
         t.post(); // once the other program lets go, the same row is stored
         QVERIFY(t.findKey(u("离线演示矩阵")));
         QCOMPARE(t.fieldByName(u("Type")).asString(), u("AV"));
+    }
+
+    // The lock table made at start: its key is the matrix and the output together; rows read
+    // in the order of matrix (code page 936 bytes) and then output number.
+    void lockTable_data() { engineRows(); }
+    void lockTable()
+    {
+        QFETCH(Engine, engine);
+        useEngine(engine);
+        store::ensureConfigTable(dir->databaseFolder());
+        auto t = open(u("LockDB"));
+        QVERIFY(t->isEmpty());
+        const auto lock = [&](const QString &matrix, int output, const QString &owner) {
+            addRow(*t, {{u("MatrixName"), matrix}, {u("OutputNo"), QString::number(output)}, {u("Owner"), owner},
+                        {u("Reason"), u("直播中")}, {u("EndTime"), u("2024-06-01T18:00:00Z")}});
+        };
+        lock(u("网口矩阵"), 12, u("admin"));
+        lock(u("串口矩阵"), 3, u("oper"));
+        lock(u("网口矩阵"), 2, u("oper"));
+        QCOMPARE(dir->rows(u("LockDB")).size(), 3);
+        QStringList order;
+        for (const Row &r : dir->rows(u("LockDB")))
+            order << r.at(0) + r.at(1);
+        QCOMPARE(order, QStringList({u("串口矩阵3"), u("网口矩阵2"), u("网口矩阵12")}));
+
+        // The same output of the same matrix once only; another matrix's output 2 is free.
+        const QString msg = refusal([&] { lock(u("网口矩阵"), 2, u("admin")); });
+        QVERIFY2(msg.contains(u("LockDB")) && msg.contains(u("OutputNo")) && msg.contains(u("网口矩阵")), qPrintable(msg));
+        t->cancel();
+        lock(u("串口矩阵"), 2, u("admin"));
+        for (const QString &field : {u("OutputNo"), u("Owner"), u("EndTime")}) {
+            t->append();
+            t->fieldByName(u("MatrixName")).setAsString(u("M"));
+            for (const QString &other : {u("OutputNo"), u("Owner"), u("EndTime")})
+                if (other != field)
+                    t->fieldByName(other).setAsString(u("1"));
+            QVERIFY(refusal([&] { t->post(); }).contains(field));
+            t->cancel();
+        }
+
+        // Found by both key fields in three steps, or by the matrix alone (its first output).
+        t->setKey();
+        t->setKeyValue(u("MatrixName"), u("网口矩阵"));
+        t->setKeyValue(u("OutputNo"), 12);
+        QVERIFY(t->gotoKey());
+        QCOMPARE(t->fieldByName(u("Owner")).asString(), u("admin"));
+        t->setKey();
+        t->setKeyValue(u("MatrixName"), u("网口矩阵"));
+        t->setKeyValue(u("OutputNo"), 5);
+        QVERIFY(!t->gotoKey());
+        QVERIFY(t->findKey(u("网口矩阵")));
+        QCOMPARE(t->fieldByName(u("OutputNo")).asInteger(), 2);
+        QCOMPARE(dir->rows(u("LockDB"), u("MatrixName = '串口矩阵'")).size(), 2);
+    }
+
+    // What the server keeps: texts as Unicode, logical fields as booleans, integers as
+    // integers, empty fields as NULL, beside the row identity.
+    void rawStorageOnServer()
+    {
+        useEngine(Engine::PostgreSQL);
+        dir->addMatrix(u("网口矩阵"), u("VCA"), 0, 0, true, u("网口"), QString(), u("127.0.0.1"), u("44599"));
+        const QVector<QStringList> rows = testsupport::PgCluster::instance().query(
+            u("SELECT \"Name\", \"Audio\", pg_typeof(\"Audio\")::text, pg_typeof(\"Port\")::text, \"Port\", \"ComNum\" IS NULL, "
+              "length(\"Name\"), octet_length(\"Name\"), row_id FROM %1.\"MatrixDB\"").arg(dir->schema()));
+        QCOMPARE(rows, QVector<QStringList>({{u("网口矩阵"), u("t"), u("boolean"), u("bigint"), u("44599"), u("t"), u("4"), u("12"), u("1")}}));
     }
 
     void moveToPositions_data() { engineRows(); }
