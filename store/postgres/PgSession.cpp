@@ -52,6 +52,11 @@ PgConnectParams::PgConnectParams(const EngineConfig &config, bool keepAlive)
     valuePointers.push_back(nullptr);
 }
 
+void quietNotices(PGconn *conn)
+{
+    PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
+}
+
 PgSession::~PgSession() { drop(); }
 
 void PgSession::drop() noexcept
@@ -64,10 +69,11 @@ bool PgSession::usable()
 {
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
         return false;
-    // A server that ended the connection (a restart, an administrator) has said so on the
-    // socket: read what is there without waiting.
+    // An idle connection hears from the server only when it ends the connection (a restart,
+    // an administrator) or, rarely, of a changed setting: either way a new connection is
+    // the sound one. Looked at without waiting.
     pollfd p{PQsocket(m_conn), POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0 && (!PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK)) {
+    if (PQtransactionStatus(m_conn) == PQTRANS_IDLE && ::poll(&p, 1, 0) > 0) {
         drop();
         return false;
     }
@@ -92,6 +98,7 @@ void PgSession::ensureConnected(const QString &table)
         drop();
         unreachable(table, reason);
     }
+    quietNotices(m_conn);
     if (PQsetClientEncoding(m_conn, "UTF8") != 0) {
         const QString reason = oneLine(PQerrorMessage(m_conn));
         drop();

@@ -37,6 +37,10 @@ struct PgConnectParams
     std::vector<const char *> keywordPointers, valuePointers;
 };
 
+// Keeps libpq from printing the server's notices (and the message of a server ending the
+// connection) on stderr: what matters reaches the operator as the table errors.
+void quietNotices(PGconn *conn);
+
 // A value of a result as the handle holds values: null, qlonglong, bool or QString.
 QVariant pgValue(const PGresult *result, int row, int column);
 

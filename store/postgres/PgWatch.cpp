@@ -71,6 +71,7 @@ private:
             lost();
             return;
         }
+        quietNotices(m_conn);
         m_listening = false;
         m_deadline.start(ConnectTimeoutSeconds * 1000);
         connecting(PGRES_POLLING_WRITING);
