@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QSet>
 
-#include <map>
-
 namespace store {
 
 // ---------------------------------------------------------------------------------------
@@ -206,7 +204,7 @@ bool Table::moveTo(int position)
     if (position < 0 || position >= int(d->rows.size()))
         return false;
     QVector<QVariant> values;
-    if (!d->loadRow(d->rows[size_t(position)].rowid, &values))
+    if (!d->loadAt(position, &values))
         return false;
     d->current = values;
     d->pos = position;
@@ -364,7 +362,7 @@ void Table::deleteRow()
     if (d->settleFrom(next)) {
         d->bof = false;
         d->eof = false;
-    } else if (!d->rows.empty() && d->loadRow(d->rows.back().rowid, &d->current)) {
+    } else if (!d->rows.empty() && d->loadAt(int(d->rows.size()) - 1, &d->current)) {
         d->pos = int(d->rows.size()) - 1;
         d->bof = false;
         d->eof = true;
@@ -466,20 +464,6 @@ QString keyText(const TableSchema &schema, const QVector<QVariant> &row)
     return parts.join(QLatin1Char('\x1f'));
 }
 
-// Every stored row by its row identity, in one read.
-std::map<qint64, QVector<QVariant>> loadAll(const TableAccess::Private &p)
-{
-    const auto st = p.query(QStringLiteral("SELECT %1, %2 FROM %3").arg(p.rowId(), p.columnList(), p.sqlTable()));
-    std::map<qint64, QVector<QVariant>> all;
-    while (st->step()) {
-        QVector<QVariant> values(p.schema->fields.size());
-        for (int i = 0; i < values.size(); ++i)
-            values[i] = TableAccess::Private::fromColumn(st->value(i + 1), p.schema->fields.at(i));
-        all[st->value(0).toLongLong()] = values;
-    }
-    return all;
-}
-
 [[noreturn]] void duplicateKey(const TableAccess::Private &p, const QVector<QVariant> &row)
 {
     if (p.schema->keyFields.size() == 1 && row.at(p.schema->keyField).isNull())
@@ -512,21 +496,17 @@ QVector<QVector<QVariant>> storedRows(Table &table)
     p.requireActive();
     p.checkBrowseMode(&table);
     p.requery();
-    const std::map<qint64, QVector<QVariant>> all = loadAll(p);
     QVector<QVector<QVariant>> out;
     QSet<QString> keys;
     for (const detail::RowRef &r : p.rows) {
-        const auto it = all.find(r.rowid);
-        if (it == all.end())
-            continue;
-        p.validate(it->second);
+        p.validate(r.values);
         if (p.schema->keyed()) {
-            const QString key = keyText(*p.schema, it->second);
+            const QString key = keyText(*p.schema, r.values);
             if (keys.contains(key))
-                duplicateKey(p, it->second);
+                duplicateKey(p, r.values);
             keys.insert(key);
         }
-        out << it->second;
+        out << r.values;
     }
     p.goFirst();
     return out;
@@ -545,8 +525,8 @@ void appendRows(Table &table, const QVector<QVector<QVariant>> &rows)
     p.requery();
     QSet<QString> keys;
     if (p.schema->keyed()) {
-        for (const auto &[rowid, row] : loadAll(p))
-            keys.insert(keyText(*p.schema, row));
+        for (const detail::RowRef &r : p.rows)
+            keys.insert(keyText(*p.schema, r.values));
     }
     QVector<QVector<QVariant>> stored;
     for (const QVector<QVariant> &given : rows) {

@@ -53,7 +53,8 @@ struct Table::Private
     std::shared_ptr<detail::SharedTransaction> tx;
     State state = State::Inactive;
 
-    std::vector<detail::RowRef> rows; // the rows the handle shows, in their order
+    std::vector<detail::RowRef> rows; // the rows the handle shows, in their order, read at once
+    quint64 rowsRead = 0;             // the program's writes counted when they were read
     int pos = -1;
     bool bof = true;
     bool eof = true;
@@ -100,6 +101,15 @@ struct Table::Private
     {
         if (!requireSchema().keyed())
             fail(QStringLiteral("the table has no key"));
+    }
+
+    // Every post, delete and transaction's end through any handle of this program: rows read
+    // before one of them are read again before they are shown (another handle may have
+    // changed or deleted them); rows read since stand as read.
+    static quint64 &writes()
+    {
+        static quint64 count = 0;
+        return count;
     }
 
     // The engine of the handle's tables: the one it was given, else its folder's.
@@ -257,13 +267,11 @@ struct Table::Private
         return idx;
     }
 
+    // The rows the handle shows, with their fields, in one read (one round trip to a server).
     void requery()
     {
         const bool keyed = schema->keyed();
-        QStringList cols{rowId()};
-        for (int k : schema->keyFields)
-            cols << column(k);
-        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(cols.join(QStringLiteral(", ")), sqlTable());
+        QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(rowId(), columnList(), sqlTable());
         QVariant bound;
         if (filterOn && hasFilter) {
             const int idx = filterField();
@@ -274,11 +282,15 @@ struct Table::Private
         if (!bound.isNull())
             st->bind(1, bound);
         std::vector<detail::RowRef> fresh;
+        rowsRead = writes();
         while (st->step()) {
             detail::RowRef r;
             r.rowid = st->value(0).toLongLong();
+            r.values.resize(schema->fields.size());
+            for (int i = 0; i < r.values.size(); ++i)
+                r.values[i] = fromColumn(st->value(i + 1), schema->fields.at(i));
             if (keyed) {
-                const QVariant key = fromColumn(st->value(1), schema->fields.at(schema->keyField));
+                const QVariant &key = r.values.at(schema->keyField);
                 if (!key.isNull()) {
                     r.keyNull = false;
                     r.key = key.toString();
@@ -286,12 +298,24 @@ struct Table::Private
                     r.utf8 = r.key.toUtf8();
                 }
                 for (int k = 1; k < schema->keyFields.size(); ++k)
-                    r.more << fromColumn(st->value(k + 1), schema->fields.at(schema->keyFields.at(k)));
+                    r.more << r.values.at(schema->keyFields.at(k));
             }
             fresh.push_back(std::move(r));
         }
         std::sort(fresh.begin(), fresh.end(), keyed ? detail::keyLess : detail::rowidLess);
         rows = std::move(fresh);
+    }
+
+    // The row at index of the snapshot, as read with it, or read anew when this program has
+    // written since (false: it was deleted meanwhile).
+    bool loadAt(int index, QVector<QVariant> *out) const
+    {
+        const detail::RowRef &r = rows[size_t(index)];
+        if (rowsRead == writes()) {
+            *out = r.values;
+            return true;
+        }
+        return loadRow(r.rowid, out);
     }
 
     bool loadRow(qint64 rowid, QVector<QVariant> *out) const
@@ -319,7 +343,7 @@ struct Table::Private
     bool settleFrom(int from)
     {
         for (int i = from; i < int(rows.size()); ++i) {
-            if (loadRow(rows[size_t(i)].rowid, &current)) {
+            if (loadAt(i, &current)) {
                 pos = i;
                 return true;
             }
@@ -352,7 +376,7 @@ struct Table::Private
         int i = indexOfRowid(rowid);
         if (i < 0)
             i = std::min(std::max(oldPos, 0), int(rows.size()) - 1);
-        if (i < 0 || !loadRow(rows[size_t(i)].rowid, &current)) {
+        if (i < 0 || !loadAt(i, &current)) {
             clearPosition();
             return;
         }
@@ -378,7 +402,7 @@ struct Table::Private
             for (int k = 1; k < schema->keyFields.size() && match; ++k)
                 if (given.value(schema->keyFields.at(k)))
                     match = r.more.value(k - 1) == more.at(k - 1);
-            if (match && loadRow(r.rowid, &current)) {
+            if (match && loadAt(int(i), &current)) {
                 pos = int(i);
                 bof = eof = false;
                 return true;
@@ -502,6 +526,7 @@ struct Table::Private
     {
         if (backend->readOnly())
             fail(detail::readOnlyReason());
+        ++writes();
         if (tx) {
             requireTransactionAlive();
             work();

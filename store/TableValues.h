@@ -23,6 +23,7 @@ struct RowRef
     QByteArray gbk;
     QByteArray utf8;
     QVector<QVariant> more; // the key's further fields, as stored
+    QVector<QVariant> values; // every field as read with the snapshot
 };
 
 bool keyLess(const RowRef &a, const RowRef &b);

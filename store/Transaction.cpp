@@ -15,6 +15,7 @@ void SharedTransaction::join(Table *table, const std::shared_ptr<SharedTransacti
 void SharedTransaction::release() noexcept
 {
     open = false;
+    ++TableAccess::Private::writes(); // stored or dropped: rows read meanwhile are read again
     engine->release();
     const std::vector<Table *> left = std::move(members);
     members.clear();
