@@ -82,9 +82,11 @@ private:
 // order of its code page 936 form; LockDB then by output number); ChannelDescDB.DB and
 // ScreenDescDB in the order rows were added.
 //
-// Freshness: open(), first(), findKey() and gotoKey() read the table anew, so rows stored
-// through another handle (of this or another process or console) show up; next() skips rows
-// that another handle has deleted meanwhile.
+// Freshness: open(), first(), findKey() and gotoKey() read the table anew (the rows with
+// their fields, in one read), so rows stored through another handle (of this or another
+// process or console) show up. Once this program has posted or deleted through any handle
+// since, each row is read again as the cursor reaches it: next() then skips rows another
+// handle has deleted meanwhile, and edit() always starts from the stored row.
 //
 // Refused post (duplicate key, required field empty, value out of range): post() throws
 // TableError, nothing is stored, and the handle stays in its edit or insert state with the
