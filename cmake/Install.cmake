@@ -1,7 +1,9 @@
 # Install rules: the program folder kept whole. /opt/sarvelon holds the programs beside
-# KorvathDB and ports/, links to this machine's tables (/var/opt/sarvelon/KorvathDB) and
-# serial port links (/etc/opt/sarvelon/ports); /usr/bin links to the programs, and the console
-# still finds /opt/sarvelon as its folder (the path of its executable, links resolved).
+# KorvathDB, ports/ and engine.conf, links to this machine's tables
+# (/var/opt/sarvelon/KorvathDB), serial port links (/etc/opt/sarvelon/ports) and engine
+# configuration (/etc/opt/sarvelon/engine.conf, written by the administrator when the tables
+# are on a server); /usr/bin links to the programs, and the console still finds
+# /opt/sarvelon as its folder (the path of its executable, links resolved).
 #
 # Destinations are relative to the prefix, "/" unless given: `cmake --install build` installs
 # this machine's copy, `cmake --install build --prefix DIR` (or DESTDIR) a tree under DIR.
@@ -12,7 +14,7 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
   set(CMAKE_INSTALL_PREFIX "/" CACHE PATH "Install root" FORCE)
 endif()
 
-install(TARGETS sarvelon matrix-sim sarvelon-ports sarvelon-mkdb sarvelon-mkconfig
+install(TARGETS sarvelon matrix-sim sarvelon-ports sarvelon-db sarvelon-mkdb sarvelon-mkconfig
         RUNTIME DESTINATION opt/sarvelon COMPONENT console)
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallLinks.cmake COMPONENT console)
 # The user guide the console shows (F1): the guide in both languages with its pictures.
@@ -29,7 +31,7 @@ foreach(size ${SARVELON_ICON_SIZES})
           COMPONENT console)
 endforeach()
 install(FILES ${SARVELON_PACKAGING_DIR}/man/sarvelon.1.gz ${SARVELON_PACKAGING_DIR}/man/matrix-sim.1.gz
-              ${SARVELON_PACKAGING_DIR}/man/sarvelon-ports.1.gz
+              ${SARVELON_PACKAGING_DIR}/man/sarvelon-ports.1.gz ${SARVELON_PACKAGING_DIR}/man/sarvelon-db.1.gz
         DESTINATION usr/share/man/man1 COMPONENT console)
 install(FILES packaging/copyright ${SARVELON_PACKAGING_DIR}/changelog.gz
         DESTINATION usr/share/doc/sarvelon COMPONENT console)

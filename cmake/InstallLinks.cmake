@@ -16,6 +16,8 @@ endfunction()
 
 sarvelon_install_link(/var/opt/sarvelon/KorvathDB opt/sarvelon/KorvathDB)
 sarvelon_install_link(/etc/opt/sarvelon/ports opt/sarvelon/ports)
-foreach(program sarvelon matrix-sim sarvelon-ports)
+# Dangling until the administrator writes the file: the console then uses the SQLite files.
+sarvelon_install_link(/etc/opt/sarvelon/engine.conf opt/sarvelon/engine.conf)
+foreach(program sarvelon matrix-sim sarvelon-ports sarvelon-db)
   sarvelon_install_link(/opt/sarvelon/${program} usr/bin/${program})
 endforeach()

@@ -13,8 +13,10 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "matrices and the users."
   ""
   "The package holds the console (sarvelon), a matrix simulator for training"
-  "and testing without hardware (matrix-sim), and sarvelon-ports, which links"
-  "the console's COM ports to the serial devices of the machine.")
+  "and testing without hardware (matrix-sim), sarvelon-ports, which links"
+  "the console's COM ports to the serial devices of the machine, and"
+  "sarvelon-db, which puts the tables of several operator positions on one"
+  "PostgreSQL server.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/")
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};console;/")
 set(CPACK_STRIP_FILES ON)
@@ -23,9 +25,11 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SARVELON_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Beyond the shared libraries: the Chinese glyphs, Qt's SVG plugins that draw the icons, and
-# addgroup for the postinst.
+# Beyond the shared libraries (libpq among them: a console reaches a server's tables through
+# it): the Chinese glyphs, Qt's SVG plugins that draw the icons, and addgroup for the
+# postinst. The server itself usually runs elsewhere.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, fonts-noto-cjk, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/packaging/postinst;${PROJECT_SOURCE_DIR}/packaging/postrm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -1,6 +1,7 @@
 #include "console/Main.h"
 
 #include "link/MSComm.h"
+#include "store/Engine.h"
 #include "store/TableScope.h"
 #include "tools/Cmdlog.h"
 #include "ui/Handler.h"
@@ -80,6 +81,10 @@ void TForm1::FormCreate()
     Table4.setDatabaseName(DatabaseFolder);
     Table4.setTableName(QStringLiteral("Config.DB"));
 
+    // The engine configuration: engine.conf beside the program names a server (connected to
+    // now, within its time-out), or nothing and the tables are KorvathDB's files. An error
+    // here is shown once, before the login window.
+    store::startEngine(DatabaseFolder);
     store::ensureConfigTable(DatabaseFolder);
 }
 

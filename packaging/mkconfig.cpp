@@ -1,7 +1,7 @@
 // sarvelon-mkconfig <folder>: the configuration table Config.DB, as the console makes it at
-// its first start ("timeout" = "1000"), when the folder has none. The package's postinst
-// makes it so that it belongs to the tables' group like the others: made by the first
-// console to start, it would be writable by that user alone.
+// its first start ("timeout" = "1000"), and the empty lock table LockDB.DB, when the folder
+// has none. The package's postinst makes them so that they belong to the tables' group like
+// the others: made by the first console to start, they would be writable by that user alone.
 #include "store/Table.h"
 
 #include <QString>

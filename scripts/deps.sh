@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the demo need, only those missing.
 #   (none)         build and tests: compiler, Qt, SQLite, crypt(3) of libxcrypt (password
 #                  hashes), Qt's SVG plugins (icons), Qt Linguist's tools (lupdate,
-#                  lrelease and their CMake package: the English translation),
+#                  lrelease and their CMake package: the English translation), libpq (tables
+#                  on a server) and the PostgreSQL server the tests start throwaway clusters of,
 #                  dpkg-dev (the package test builds a package)
 #   --run          and the Chinese fonts for the screen
 #   --package      and lintian and appstreamcli, which check the package
@@ -10,7 +11,7 @@
 #   --fuzz         and clang with its fuzzer runtime
 set -euo pipefail
 pkgs=(cmake make g++ pkg-config qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-      libsqlite3-dev libcrypt-dev libqt6svg6 dpkg-dev)
+      libsqlite3-dev libcrypt-dev libqt6svg6 libpq-dev postgresql dpkg-dev)
 case "${1:-}" in
   --run) pkgs+=(fonts-noto-cjk) ;;
   --package) pkgs+=(lintian appstream) ;;

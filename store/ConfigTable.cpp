@@ -2,7 +2,9 @@
 
 namespace store {
 
-bool ensureConfigTable(const QString &folder)
+namespace {
+
+bool createConfig(const QString &folder)
 {
     Table config;
     config.setDatabaseName(folder);
@@ -17,6 +19,24 @@ bool ensureConfigTable(const QString &folder)
     config.post();
     config.close();
     return true;
+}
+
+} // namespace
+
+bool ensureConfigTable(const QString &folder)
+{
+    const bool created = createConfig(folder);
+    Table locks;
+    locks.setDatabaseName(folder);
+    locks.setTableName(QStringLiteral("LockDB"));
+    try {
+        if (!locks.exists())
+            locks.createTable();
+    } catch (const TableError &) {
+        // A folder the user may not write (a console started from a read-only copy) starts
+        // as before; using the locks then says that their table is missing.
+    }
+    return created;
 }
 
 } // namespace store

@@ -1,7 +1,8 @@
 #include "store/Table.h"
 #include "store/TableInternal.h"
 #include "store/TableSchema.h"
-#include "store/TableSql.h"
+#include "store/sqlite/SqliteEngine.h"
+#include "store/sqlite/SqliteSql.h"
 
 #include "DeliveredSql.h" // generated from demo/*.sql
 
@@ -29,8 +30,10 @@ QString sqlFor(const TableSchema &schema)
 // Fills a freshly created table file from its SQL and checks every row it then holds.
 void fill(const QString &folder, const TableSchema &schema)
 {
+    // Files, whatever engine the program folder names.
     Table table;
     table.setDatabaseName(folder);
+    detail::bindEngine(table, std::make_shared<detail::SqliteEngine>(folder));
     table.setTableName(schema.table);
     table.createTable();
 
@@ -105,7 +108,7 @@ void writeDeliveredTables(const QString &folder, DemoMatrices matrices)
 
     QVector<const TableSchema *> delivered;
     for (const TableSchema &s : allSchemas())
-        if (s.sqlName != QLatin1String("Config"))
+        if (s.origin == TableOrigin::Delivered)
             delivered << &s;
 
     for (const TableSchema *s : delivered)

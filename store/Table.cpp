@@ -2,9 +2,8 @@
 
 #include "store/TablePrivate.h"
 
-#include <QFile>
-
-#include <unistd.h>
+#include <QDir>
+#include <QSet>
 
 namespace store {
 
@@ -88,7 +87,6 @@ void Table::setDatabaseName(const QString &folder)
 {
     d->requireInactive();
     d->folder = folder;
-    d->realFolder.clear();
 }
 
 QString Table::databaseName() const { return d->folder; }
@@ -108,37 +106,16 @@ const TableSchema *Table::schema() const { return d->schema; }
 
 bool Table::exists() const
 {
-    if (d->name.isEmpty())
+    if (d->name.isEmpty() || !d->schema)
         return false;
-    // A link in the table's place takes its name: nothing is created through it, and opening
-    // it says what it is.
-    const QString path = d->path();
-    return QFileInfo(path).isFile() || detail::isLink(path);
+    return d->findEngine()->exists(d->name, *d->schema);
 }
 
 void Table::createTable()
 {
     const TableSchema &s = d->requireSchema();
     d->requireInactive();
-    const QString path = d->path();
-    d->refuseLink(path);
-    if (detail::nameTaken(path))
-        d->fail(QStringLiteral("\"%1\" already exists").arg(path));
-    if (!QFileInfo(d->folder).isDir())
-        d->fail(QStringLiteral("the database folder \"%1\" does not exist").arg(d->folder));
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
-    try {
-        if (rc != SQLITE_OK)
-            d->fail(QStringLiteral("cannot create \"%1\": %2").arg(path, QString::fromUtf8(sqlite3_errmsg(db))));
-        detail::exec(db, QStringLiteral("BEGIN;") + createTableSql(s) + QStringLiteral("COMMIT;"), d->name);
-    } catch (...) {
-        sqlite3_close(db);
-        QFile::remove(path);
-        throw;
-    }
-    sqlite3_close(db);
+    d->findEngine()->create(d->name, s);
 }
 
 void Table::open()
@@ -146,59 +123,18 @@ void Table::open()
     if (d->state != State::Inactive)
         return;
     const TableSchema &s = d->requireSchema();
-    const QString path = d->path();
-    d->refuseLink(path);
-    if (!QFileInfo(path).isFile())
-        d->fail(QStringLiteral("the table does not exist in \"%1\"").arg(d->folder));
-    // Storing needs the file and its folder (SQLite keeps its log beside the file). A table
-    // the user may not write is read all the same, and nothing is written on opening it.
-    const QFileInfo info(path);
-    const bool folderWritable = ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) == 0;
-    const bool readOnly = !folderWritable || ::access(QFile::encodeName(path).constData(), W_OK) != 0;
-    QByteArray uri = detail::fileUri(info.absoluteFilePath());
-    if (readOnly) {
-        // Reading a write-ahead-logged file (as older consoles left them) needs a
-        // shared-memory file beside it, which a read-only folder cannot take. Without a log
-        // or journal there nobody is writing the file, so it is read as it stands.
-        const bool logBeside = QFileInfo::exists(path + QStringLiteral("-wal")) || QFileInfo::exists(path + QStringLiteral("-journal"));
-        uri += !folderWritable && !logBeside ? "?immutable=1" : "?mode=ro";
-    }
-    sqlite3 *db = nullptr;
-    // No link is followed, also when one is put in place after the look above.
-    const int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
-    if (sqlite3_open_v2(uri.constData(), &db, flags, nullptr) != SQLITE_OK) {
-        const bool link = sqlite3_extended_errcode(db) == SQLITE_CANTOPEN_SYMLINK;
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        if (link)
-            d->fail(QStringLiteral("\"%1\" is a link").arg(path));
-        d->fail(QStringLiteral("cannot open \"%1\": %2").arg(path, msg));
-    }
-    d->db = db;
-    d->readOnly = readOnly || sqlite3_db_readonly(db, "main") == 1;
     try {
-        sqlite3_busy_timeout(db, detail::LockWaitMilliseconds);
-        if (!d->readOnly)
-            detail::useRollbackJournal(db, QStringLiteral("main"), d->name);
-        // The file must hold the declared fields.
-        QStringList columns;
-        {
-            detail::Statement st(db, QStringLiteral("PRAGMA table_info(%1)").arg(detail::quoted(s.sqlName)), d->name);
-            while (st.step())
-                columns << st.text(1);
-        }
-        for (const FieldDef &f : s.fields) {
-            if (!columns.contains(f.name, Qt::CaseInsensitive))
-                d->fail(f.name, QStringLiteral("the file \"%1\" has no such field").arg(path));
-        }
+        d->engine = d->findEngine();
+        d->backend = d->engine->open(d->name, s);
+        d->checkColumns(d->backend->place());
         d->state = State::Browse;
         d->current = d->emptyRow();
         d->goFirst();
     } catch (...) {
         d->state = State::Inactive;
-        d->db = nullptr;
         d->rows.clear();
-        sqlite3_close(db);
+        d->backend.reset();
+        d->engine.reset();
         throw;
     }
 }
@@ -211,9 +147,8 @@ void Table::close()
         const std::shared_ptr<detail::SharedTransaction> tx = d->tx;
         tx->abandon(); // nothing of it is stored
     }
-    sqlite3_close(d->db);
-    d->db = nullptr;
-    d->readOnly = false;
+    d->backend.reset();
+    d->engine.reset();
     d->state = State::Inactive;
     d->rows.clear();
     d->pos = -1;
@@ -221,6 +156,7 @@ void Table::close()
     d->current.clear();
     d->buffer.clear();
     d->keyBuffer.clear();
+    d->keySet.clear();
     d->modified = false;
     d->refused = false;
     d->editRowid = -1;
@@ -268,7 +204,7 @@ bool Table::moveTo(int position)
     if (position < 0 || position >= int(d->rows.size()))
         return false;
     QVector<QVariant> values;
-    if (!d->loadRow(d->rows[size_t(position)].rowid, &values))
+    if (!d->loadAt(position, &values))
         return false;
     d->current = values;
     d->pos = position;
@@ -349,25 +285,29 @@ void Table::post()
             d->checkUniqueKey(row, inserting ? -1 : rowid);
             QStringList cols, params;
             for (int i = 0; i < d->schema->fields.size(); ++i) {
-                cols << detail::quoted(d->schema->fields.at(i).name);
-                params << QStringLiteral("?%1").arg(i + 1);
+                cols << d->column(i);
+                params << d->param(i + 1);
             }
+            const QString returning = QStringLiteral(" RETURNING ") + d->rowId();
             if (inserting) {
-                detail::Statement st(d->db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(d->sqlTable(), cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))), d->name);
+                const auto st = d->query(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                             .arg(d->sqlTable(), cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")))
+                                         + returning);
                 for (int i = 0; i < row.size(); ++i)
-                    st.bind(i + 1, row.at(i));
-                st.step();
-                rowid = sqlite3_last_insert_rowid(d->db);
+                    st->bind(i + 1, row.at(i));
+                st->step();
+                rowid = st->value(0).toLongLong();
             } else {
                 QStringList sets;
                 for (int i = 0; i < cols.size(); ++i)
                     sets << cols.at(i) + QStringLiteral(" = ") + params.at(i);
-                detail::Statement st(d->db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(d->sqlTable(), sets.join(QStringLiteral(", "))).arg(row.size() + 1), d->name);
+                const auto st = d->query(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
+                                             .arg(d->sqlTable(), sets.join(QStringLiteral(", ")), d->rowId(), d->param(int(row.size()) + 1))
+                                         + returning);
                 for (int i = 0; i < row.size(); ++i)
-                    st.bind(i + 1, row.at(i));
-                st.bind(int(row.size()) + 1, rowid);
-                st.step();
-                if (sqlite3_changes(d->db) == 0)
+                    st->bind(i + 1, row.at(i));
+                st->bind(int(row.size()) + 1, rowid);
+                if (!st->step())
                     d->fail(QStringLiteral("the row being changed was deleted meanwhile"));
             }
         });
@@ -411,9 +351,9 @@ void Table::deleteRow()
         d->fail(QStringLiteral("cannot delete from an empty table"));
     const detail::RowRef gone = d->rows[size_t(d->pos)];
     d->transaction([&] {
-        detail::Statement st(d->db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(d->sqlTable()), d->name);
-        st.bind(1, gone.rowid);
-        st.step();
+        const auto st = d->query(QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(d->sqlTable(), d->rowId(), d->param(1)));
+        st->bind(1, gone.rowid);
+        st->step();
     });
     d->requery();
     // The row that followed the deleted one becomes current.
@@ -422,7 +362,7 @@ void Table::deleteRow()
     if (d->settleFrom(next)) {
         d->bof = false;
         d->eof = false;
-    } else if (!d->rows.empty() && d->loadRow(d->rows.back().rowid, &d->current)) {
+    } else if (!d->rows.empty() && d->loadAt(int(d->rows.size()) - 1, &d->current)) {
         d->pos = int(d->rows.size()) - 1;
         d->bof = false;
         d->eof = true;
@@ -436,7 +376,9 @@ bool Table::findKey(const QVariant &value)
     d->requireActive();
     d->requireKeyed();
     d->checkBrowseMode(this);
-    return d->findKey(value);
+    QVector<QVariant> wanted = d->emptyRow();
+    wanted[d->schema->keyField] = value;
+    return d->findKey(wanted, QVector<bool>(d->schema->fields.size()));
 }
 
 void Table::setKey()
@@ -446,6 +388,7 @@ void Table::setKey()
     d->checkBrowseMode(this);
     d->state = State::SetKey;
     d->keyBuffer = d->emptyRow();
+    d->keySet = QVector<bool>(d->schema->fields.size());
 }
 
 void Table::setKeyValue(const QString &field, const QVariant &value)
@@ -456,9 +399,10 @@ void Table::setKeyValue(const QString &field, const QVariant &value)
     const int i = d->schema->indexOf(field);
     if (i < 0)
         d->fail(field, QStringLiteral("no such field"));
-    if (i != d->schema->keyField)
+    if (!d->schema->keyFields.contains(i))
         d->fail(field, QStringLiteral("not the key of the table"));
     d->keyBuffer[i] = d->toStored(i, value);
+    d->keySet[i] = true;
 }
 
 bool Table::gotoKey()
@@ -466,10 +410,12 @@ bool Table::gotoKey()
     d->requireActive();
     if (d->state != State::SetKey)
         d->fail(QStringLiteral("setKey() must come before gotoKey()"));
-    const QVariant key = d->keyBuffer.value(d->schema->keyField);
+    const QVector<QVariant> wanted = d->keyBuffer;
+    const QVector<bool> given = d->keySet;
     d->state = State::Browse;
     d->keyBuffer.clear();
-    return d->findKey(key);
+    d->keySet.clear();
+    return d->findKey(wanted, given);
 }
 
 void Table::setFilter(const QString &filter)
@@ -507,24 +453,124 @@ bool Table::filtered() const { return d->filterOn; }
 
 namespace detail {
 
-sqlite3 *connection(const Table &table)
+namespace {
+
+// What the unique key of a row is, as one text: equal texts, equal keys.
+QString keyText(const TableSchema &schema, const QVector<QVariant> &row)
 {
-    return table.d->db;
+    QStringList parts;
+    for (int k : schema.keyFields)
+        parts << (row.at(k).isNull() ? QStringLiteral("\x1e") : row.at(k).toString());
+    return parts.join(QLatin1Char('\x1f'));
+}
+
+[[noreturn]] void duplicateKey(const TableAccess::Private &p, const QVector<QVariant> &row)
+{
+    if (p.schema->keyFields.size() == 1 && row.at(p.schema->keyField).isNull())
+        p.fail(p.schema->fields.at(p.schema->keyField).name, QStringLiteral("key violation: a row with an empty key is already in the table"));
+    QStringList names, values;
+    for (int k : p.schema->keyFields) {
+        names << p.schema->fields.at(k).name;
+        values << QStringLiteral("\"%1\"").arg(row.at(k).toString());
+    }
+    p.fail(names.join(QStringLiteral(", ")), QStringLiteral("key violation: %1 is already in the table").arg(values.join(QStringLiteral(", "))));
+}
+
+} // namespace
+
+TableBackend *backendOf(const Table &table)
+{
+    return TableAccess::of(table).backend.get();
+}
+
+void bindEngine(Table &table, std::shared_ptr<Engine> engine)
+{
+    TableAccess::Private &p = TableAccess::of(table);
+    p.requireInactive();
+    p.bound = std::move(engine);
+}
+
+QVector<QVector<QVariant>> storedRows(Table &table)
+{
+    TableAccess::Private &p = TableAccess::of(table);
+    p.requireActive();
+    p.checkBrowseMode(&table);
+    p.requery();
+    QVector<QVector<QVariant>> out;
+    QSet<QString> keys;
+    for (const detail::RowRef &r : p.rows) {
+        p.validate(r.values);
+        if (p.schema->keyed()) {
+            const QString key = keyText(*p.schema, r.values);
+            if (keys.contains(key))
+                duplicateKey(p, r.values);
+            keys.insert(key);
+        }
+        out << r.values;
+    }
+    p.goFirst();
+    return out;
 }
 
 void checkStoredRows(Table &table)
 {
-    Table::Private &p = *table.d;
+    storedRows(table);
+}
+
+void appendRows(Table &table, const QVector<QVector<QVariant>> &rows)
+{
+    TableAccess::Private &p = TableAccess::of(table);
     p.requireActive();
+    p.checkBrowseMode(&table);
     p.requery();
-    for (const detail::RowRef &r : p.rows) {
-        QVector<QVariant> row;
-        if (!p.loadRow(r.rowid, &row))
-            continue;
-        p.validate(row);
-        p.checkUniqueKey(row, r.rowid);
+    QSet<QString> keys;
+    if (p.schema->keyed()) {
+        for (const detail::RowRef &r : p.rows)
+            keys.insert(keyText(*p.schema, r.values));
     }
-    p.goFirst();
+    QVector<QVector<QVariant>> stored;
+    for (const QVector<QVariant> &given : rows) {
+        QVector<QVariant> row(p.schema->fields.size());
+        for (int i = 0; i < row.size(); ++i)
+            row[i] = p.toStored(i, given.value(i));
+        p.validate(row);
+        if (p.schema->keyed()) {
+            const QString key = keyText(*p.schema, row);
+            if (keys.contains(key))
+                duplicateKey(p, row);
+            keys.insert(key);
+        }
+        stored << row;
+    }
+    // Several rows to a statement: a few hundred parameters, well within every engine's limit.
+    const int perStatement = 200 / int(p.schema->fields.size()) + 1;
+    p.transaction([&] {
+        for (int first = 0; first < stored.size(); first += perStatement) {
+            const int count = std::min(perStatement, int(stored.size()) - first);
+            QStringList tuples;
+            for (int r = 0; r < count; ++r) {
+                QStringList params;
+                for (int i = 0; i < p.schema->fields.size(); ++i)
+                    params << p.param(r * int(p.schema->fields.size()) + i + 1);
+                tuples << QLatin1Char('(') + params.join(QStringLiteral(", ")) + QLatin1Char(')');
+            }
+            const auto st = p.query(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(p.sqlTable(), p.columnList(), tuples.join(QStringLiteral(", "))));
+            for (int r = 0; r < count; ++r)
+                for (int i = 0; i < p.schema->fields.size(); ++i)
+                    st->bind(r * int(p.schema->fields.size()) + i + 1, stored.at(first + r).at(i));
+            st->step();
+        }
+    });
+    p.showStoredRows();
+}
+
+void deleteAllRows(Table &table)
+{
+    TableAccess::Private &p = TableAccess::of(table);
+    p.requireActive();
+    table.cancel();
+    p.transaction([&] { p.query(QStringLiteral("DELETE FROM %1").arg(p.sqlTable()))->step(); });
+    p.showStoredRows();
 }
 
 } // namespace detail

@@ -8,8 +8,6 @@
 
 #include <memory>
 
-struct sqlite3;
-
 namespace store {
 
 struct TableSchema;
@@ -17,8 +15,7 @@ class Table;
 class Transaction;
 namespace detail {
 class SharedTransaction;
-void checkStoredRows(Table &table);
-sqlite3 *connection(const Table &table);
+struct TableAccess;
 }
 
 // One field of the current row of a table handle.
@@ -54,14 +51,17 @@ private:
     int m_index;
 };
 
-// A table handle over one SQLite file in the database folder. Offers what the windows
-// need of a table: cursor, field access, append/edit/post/delete, key find, filter.
-// Every post and delete is one atomic, durable transaction (rollback journal, full sync);
-// refusals throw TableError and leave the stored rows as they were. A Transaction
-// (store/Transaction.h) makes all posts and deletes of several handles one transaction
-// instead, stored at its commit() and dropped when it ends without.
+// A table handle over one table of the database folder's engine: an SQLite file in the
+// folder, or, when the program folder's engine.conf names a PostgreSQL server
+// (store/Engine.h), a table of the schema it names there. Offers what the windows need of a
+// table: cursor, field access, append/edit/post/delete, key find, filter. The contract below
+// holds on both engines alike. Every post and delete is one atomic, durable transaction
+// (SQLite: rollback journal, full sync); refusals throw TableError and leave the stored rows
+// as they were. A Transaction (store/Transaction.h) makes all posts and deletes of several
+// handles one transaction instead, stored at its commit() and dropped when it ends without.
 //
-// Access: a table whose file or folder the user may not write is read all the same; a post
+// Access: a table the user may not write (SQLite: its file or folder; a server: a database
+// user without the right to insert, change and delete its rows) is read all the same; a post
 // or delete on it throws TableError ("the table is read-only"). While another program is
 // writing the table, reading goes on (only the moment of its commit, milliseconds, is
 // waited for), and a post or delete waits about one second for it, then throws TableError
@@ -71,14 +71,22 @@ private:
 // Files: the table name is the file name in the database folder; a name without extension
 // stands for name + ".DB" ("ScreenDescDB" is ScreenDescDB.DB). The folder may be reached
 // through links; a link in the place of a table is refused ("... is a link"), and nothing is
-// created or opened through it.
+// created or opened through it. On a server the tables of the schema are created when
+// missing; the folder then holds no table.
 //
-// Order: MatrixDB.DB, Config.DB and RoleDB.db read in order of their key (the byte order of
-// its code page 936 form); ChannelDescDB.DB and ScreenDescDB in the order rows were added.
+// Server away: an operation on a server that does not answer (within the connection
+// time-out of 3 s, or 4 s for an answer) throws TablesUnreachable, naming the server and the
+// reason; the next operation connects anew by itself.
 //
-// Freshness: open(), first(), findKey() and gotoKey() read the table anew, so rows stored
-// through another handle (of this or another process) show up; next() skips rows that
-// another handle has deleted meanwhile.
+// Order: MatrixDB.DB, Config.DB, RoleDB.db and LockDB read in order of their key (the byte
+// order of its code page 936 form; LockDB then by output number); ChannelDescDB.DB and
+// ScreenDescDB in the order rows were added.
+//
+// Freshness: open(), first(), findKey() and gotoKey() read the table anew (the rows with
+// their fields, in one read), so rows stored through another handle (of this or another
+// process or console) show up. Once this program has posted or deleted through any handle
+// since, each row is read again as the cursor reaches it: next() then skips rows another
+// handle has deleted meanwhile, and edit() always starts from the stored row.
 //
 // Refused post (duplicate key, required field empty, value out of range): post() throws
 // TableError, nothing is stored, and the handle stays in its edit or insert state with the
@@ -104,11 +112,11 @@ public:
     QString databaseName() const;
     void setTableName(const QString &name); // "MatrixDB.DB", "ScreenDescDB", "Config.DB", ...
     QString tableName() const;
-    QString filePath() const;                // folder + "/" + the table's file
+    QString filePath() const;                // folder + "/" + the table's file (SQLite)
 
     bool exists() const;
-    void createTable(); // from the declared schema (the program creates only Config.DB);
-                        // throws when the file already exists or cannot be made
+    void createTable(); // from the declared schema (the program creates only Config.DB and
+                        // LockDB); throws when the table already exists or cannot be made
 
     void open();        // opening an open table does nothing; throws when the table is missing
     void close();       // closing a closed table does nothing; an unposted row is dropped
@@ -141,10 +149,11 @@ public:
                         // In insert state it cancels the new row; on an empty table it throws.
 
     // Only on keyed tables (throws otherwise). The value is cut to the key's width as a
-    // stored key would be, then compared exactly.
+    // stored key would be, then compared exactly. On LockDB, whose key is the matrix and the
+    // output, findKey() finds the first row of the matrix; the three steps may name both.
     bool findKey(const QVariant &value);           // positions on the row with this key
     void setKey();                                 // key lookup, step 1
-    void setKeyValue(const QString &field, const QVariant &value); // step 2 (the key field)
+    void setKeyValue(const QString &field, const QVariant &value); // step 2 (a key field)
     bool gotoKey();                                // step 3
 
     // Filter of the form "Field = 'value'", run as a parameterised query. The value is the
@@ -157,22 +166,22 @@ public:
     void setFiltered(bool on);
     bool filtered() const;
 
-    const TableSchema *schema() const;      // nullptr for a name that is not one of the five
+    const TableSchema *schema() const;      // nullptr for a name that is not one of the six
 
 private:
     friend class Field;
     friend class Transaction;
     friend class detail::SharedTransaction;
-    friend void detail::checkStoredRows(Table &table);
-    friend sqlite3 *detail::connection(const Table &table);
+    friend struct detail::TableAccess;
 
     struct Private;
     std::unique_ptr<Private> d;
 };
 
-// The program's start-up step for the configuration table: when Config.DB is missing from
-// folder, create it, open it, append the row "timeout" = "1000", post and close. An existing
-// Config.DB is left as it is. Returns true when it created the table.
+// The program's start-up step for the tables it makes itself: when Config.DB is missing from
+// folder, create it, open it, append the row "timeout" = "1000", post and close; when LockDB
+// is missing, create it empty. Existing tables are left as they are. Returns true when it
+// created Config.DB.
 bool ensureConfigTable(const QString &folder);
 
 // Which demo matrices the delivered catalogue holds: all three (the build's demo, run with

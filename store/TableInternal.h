@@ -1,47 +1,46 @@
 #pragma once
 
-// Store-internal helpers shared by the table handle and the delivered tables.
+// Store-internal helpers shared by the table handle, the engines, the delivered tables and
+// copying between engines.
 
-#include <QByteArray>
-#include <QString>
+#include <QVariant>
+#include <QVector>
 
-struct sqlite3;
+#include <memory>
 
 namespace store {
 
 class Table;
+struct EngineConfig;
 
 namespace detail {
 
-// Whether file is a symbolic link (dangling or not).
-bool isLink(const QString &file);
+class Engine;
+class TableBackend;
 
-// Whether anything, a dangling link included, has that name.
-bool nameTaken(const QString &file);
+// The engine a configuration names (for SQLite, the files of its folder).
+std::shared_ptr<Engine> makeEngine(const EngineConfig &config);
 
-// Runs sql on db; throws TableError naming table on failure.
-void exec(sqlite3 *db, const QString &sql, const QString &table);
+// Makes a closed handle use engine instead of its folder's.
+void bindEngine(Table &table, std::shared_ptr<Engine> engine);
 
-// The URI SQLite opens a file by (without query).
-QByteArray fileUri(const QString &absolutePath);
+// Every stored row of an open handle in its order, each checked as checkStoredRows checks it.
+QVector<QVector<QVariant>> storedRows(Table &table);
 
-// Every table keeps a rollback journal with a full sync on each commit: each post or delete
-// is durable when it returns, and a transaction over several tables is committed by SQLite
-// through a super-journal, atomic over all of them (a write-ahead log commits each file on
-// its own). A file an older console left with a write-ahead log is changed over when no other
-// connection has it open; until then it keeps its log. schema: "main" or an attached one.
-void useRollbackJournal(sqlite3 *db, const QString &schema, const QString &table);
+// Adds rows to an open handle's table within its Transaction, each checked as a post checks
+// it (widths, required fields, ranges, unique key), without reading the table anew after
+// each; the handle shows the stored rows afterwards.
+void appendRows(Table &table, const QVector<QVector<QVariant>> &rows);
 
-// The journal mode a schema of db is in ("delete", "wal", ...).
-QString journalMode(sqlite3 *db, const QString &schema, const QString &table);
+// Removes every row of an open handle's table within its Transaction.
+void deleteAllRows(Table &table);
 
 // Checks every stored row of an open handle against the declared fields (widths, required
 // fields, integer ranges, types, unique key); throws TableError at the first fault.
 void checkStoredRows(Table &table);
 
-// The SQLite connection of an open handle (nullptr while closed), for looking at its
-// settings and watching its commits; nothing is to be written through it.
-sqlite3 *connection(const Table &table);
+// The engine's side of an open handle (nullptr while closed).
+TableBackend *backendOf(const Table &table);
 
 } // namespace detail
 } // namespace store

@@ -1,21 +1,19 @@
 #pragma once
 
-// Store-internal: the state of one table handle and the work its operations share (values,
-// the snapshot of rows and the cursor over it, checks, transactions).
+// Store-internal: the state of one table handle and the rules of the table contract its
+// operations share (values, the snapshot of rows and the cursor over it, checks,
+// transactions), the same on every engine. The engine (Backend.h) runs the SQL.
 
+#include "store/Backend.h"
 #include "store/GbkText.h"
 #include "store/Table.h"
-#include "store/TableInternal.h"
 #include "store/TableSchema.h"
 #include "store/TableSql.h"
 #include "store/TableValues.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <memory>
@@ -25,19 +23,16 @@ namespace store {
 
 namespace detail {
 
-// The connection a Transaction runs on, lent to the handles that take part in it: the first
-// table's file with the others attached, all in rollback journal mode, so that SQLite commits
-// them together through a super-journal.
+// A Transaction's shared state: the engine's transaction and the handles taking part in it.
 class SharedTransaction
 {
 public:
-    ~SharedTransaction();
-    sqlite3 *db = nullptr;
+    std::unique_ptr<EngineTransaction> engine;
     std::vector<Table *> members;
     bool open = false;  // begun, neither committed nor rolled back
     QString tableNames; // of every member, for errors of the whole
 
-    void join(Table *table, const QString &schema, const std::shared_ptr<SharedTransaction> &self);
+    void join(Table *table, const std::shared_ptr<SharedTransaction> &self);
     // Hands every member its own connection again, after a commit.
     void release() noexcept;
     // Rolls back and hands every member its own connection again, showing the stored rows;
@@ -50,17 +45,16 @@ public:
 struct Table::Private
 {
     QString folder;
-    mutable QString realFolder; // folder with its links resolved, once it exists
     QString name;
     const TableSchema *schema = nullptr;
-    sqlite3 *db = nullptr;    // the connection in use: its own, or a transaction's
-    sqlite3 *ownDb = nullptr; // its own while it takes part in a transaction
-    QString schemaName;       // of its file on the transaction's connection
+    std::shared_ptr<detail::Engine> bound;        // the engine given to this handle, if any
+    std::shared_ptr<detail::Engine> engine;       // while open
+    std::unique_ptr<detail::TableBackend> backend; // while open
     std::shared_ptr<detail::SharedTransaction> tx;
-    bool readOnly = false; // the user may not write the file or its folder
     State state = State::Inactive;
 
-    std::vector<detail::RowRef> rows; // the rows the handle shows, in their order
+    std::vector<detail::RowRef> rows; // the rows the handle shows, in their order, read at once
+    quint64 rowsRead = 0;             // the program's writes counted when they were read
     int pos = -1;
     bool bof = true;
     bool eof = true;
@@ -70,6 +64,7 @@ struct Table::Private
     bool modified = false;
     bool refused = false; // a write or post of the pending row was refused
     QVector<QVariant> keyBuffer;
+    QVector<bool> keySet; // which key fields the key lookup was given
 
     QString filterText;
     bool hasFilter = false;
@@ -108,40 +103,58 @@ struct Table::Private
             fail(QStringLiteral("the table has no key"));
     }
 
-    // The folder may be reached through links (the installed program's is); it is resolved
-    // once, the first time it exists, and the table's own name is never followed.
-    QString resolvedFolder() const
+    // Every post, delete and transaction's end through any handle of this program: rows read
+    // before one of them are read again before they are shown (another handle may have
+    // changed or deleted them); rows read since stand as read.
+    static quint64 &writes()
     {
-        if (realFolder.isEmpty())
-            realFolder = QFileInfo(folder).canonicalFilePath();
-        return realFolder.isEmpty() ? folder : realFolder;
+        static quint64 count = 0;
+        return count;
     }
 
-    QString path() const { return QDir(resolvedFolder()).filePath(tableFileName(name)); }
+    // The engine of the handle's tables: the one it was given, else its folder's.
+    std::shared_ptr<detail::Engine> findEngine() const { return bound ? bound : detail::engineFor(folder); }
 
-    // A link in the place of a table is refused, dangling or not: a member of the tables'
-    // group could otherwise point another user's console at a file of that user's own.
-    void refuseLink(const QString &file) const
-    {
-        if (detail::isLink(file))
-            fail(QStringLiteral("\"%1\" is a link").arg(file));
-    }
+    // --- SQL ------------------------------------------------------------------------------
+
+    const detail::Dialect &dialect() const { return backend->dialect(); }
+    QString rowId() const { return dialect().rowId; }
+    QString param(int n) const { return dialect().param(n); }
+    QString sqlTable() const { return backend->sqlTable(); }
+    QString column(int field) const { return detail::quoted(schema->fields.at(field).name); }
+
+    std::unique_ptr<detail::Query> query(const QString &sql) const { return backend->query(sql); }
 
     QString columnList() const
     {
         QStringList cols;
-        for (const FieldDef &f : schema->fields)
-            cols << detail::quoted(f.name);
+        for (int i = 0; i < schema->fields.size(); ++i)
+            cols << column(i);
         return cols.join(QStringLiteral(", "));
     }
 
-    QString sqlTable() const
+    // The condition that field equals value: an empty text is stored as an empty field, so
+    // both stand for "empty". n is the parameter the value takes when it is not empty.
+    QString equals(int field, const QVariant &value, int n) const
     {
-        const QString table = detail::quoted(schema->sqlName);
-        return schemaName.isEmpty() ? table : detail::quoted(schemaName) + QLatin1Char('.') + table;
+        const QString col = column(field);
+        if (!value.isNull())
+            return col + QStringLiteral(" = ") + param(n);
+        return schema->fields.at(field).type == FieldType::Text ? QStringLiteral("(%1 IS NULL OR %1 = '')").arg(col)
+                                                                 : QStringLiteral("%1 IS NULL").arg(col);
     }
 
     QVector<QVariant> emptyRow() const { return QVector<QVariant>(schema->fields.size()); }
+
+    // The declared fields must be in the stored table.
+    void checkColumns(const QString &where) const
+    {
+        const QStringList columns = backend->columns();
+        for (const FieldDef &f : schema->fields) {
+            if (!columns.contains(f.name, Qt::CaseInsensitive))
+                fail(f.name, QStringLiteral("the table in %1 has no such field").arg(where));
+        }
+    }
 
     // --- values ---------------------------------------------------------------------------
 
@@ -192,22 +205,25 @@ struct Table::Private
         return QVariant();
     }
 
-    // A column as the handle holds it: QString for texts, qlonglong for integers, bool.
-    QVariant fromColumn(const detail::Statement &st, int col, const FieldDef &f) const
+    // A stored value as the handle holds it: QString for texts, qlonglong for integers, bool.
+    // What another program stored that the field's type does not hold stays its text.
+    static QVariant fromColumn(const QVariant &v, const FieldDef &f)
     {
-        const int t = st.type(col);
-        if (t == SQLITE_NULL)
+        if (v.isNull())
             return QVariant();
+        const bool isInteger = v.typeId() == QMetaType::LongLong;
         switch (f.type) {
         case FieldType::Text: {
-            const QString s = st.text(col);
+            const QString s = v.typeId() == QMetaType::Bool ? (v.toBool() ? QStringLiteral("1") : QStringLiteral("0")) : v.toString();
             return s.isEmpty() ? QVariant() : QVariant(s); // an empty text is an empty field
         }
         case FieldType::Int16:
         case FieldType::Int32:
-            return t == SQLITE_INTEGER ? QVariant(qlonglong(st.int64(col))) : QVariant(st.text(col));
+            return isInteger ? v : QVariant(v.toString());
         case FieldType::Bool:
-            return t == SQLITE_INTEGER ? QVariant(st.int64(col) != 0) : QVariant(st.text(col));
+            if (v.typeId() == QMetaType::Bool)
+                return v;
+            return isInteger ? QVariant(v.toLongLong() != 0) : QVariant(v.toString());
         }
         return QVariant();
     }
@@ -227,6 +243,7 @@ struct Table::Private
         requireActive();
         if (state == State::SetKey) {
             keyBuffer[i] = toStored(i, v);
+            keySet[i] = true;
             return;
         }
         if (state != State::Edit && state != State::Insert)
@@ -250,37 +267,38 @@ struct Table::Private
         return idx;
     }
 
+    // The rows the handle shows, with their fields, in one read (one round trip to a server).
     void requery()
     {
         const bool keyed = schema->keyed();
-        QString sql = QStringLiteral("SELECT rowid%1 FROM %2")
-                          .arg(keyed ? QStringLiteral(", ") + detail::quoted(schema->fields.at(schema->keyField).name) : QString(), sqlTable());
+        QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(rowId(), columnList(), sqlTable());
         QVariant bound;
-        bool useBound = false;
         if (filterOn && hasFilter) {
             const int idx = filterField();
             bound = toStored(idx, filter.value);
-            const QString col = detail::quoted(schema->fields.at(idx).name);
-            if (bound.isNull()) {
-                sql += schema->fields.at(idx).type == FieldType::Text ? QStringLiteral(" WHERE (%1 IS NULL OR %1 = '')").arg(col)
-                                                                       : QStringLiteral(" WHERE %1 IS NULL").arg(col);
-            } else {
-                sql += QStringLiteral(" WHERE %1 = ?1").arg(col);
-                useBound = true;
-            }
+            sql += QStringLiteral(" WHERE ") + equals(idx, bound, 1);
         }
-        detail::Statement st(db, sql, name);
-        if (useBound)
-            st.bind(1, bound);
+        const auto st = query(sql);
+        if (!bound.isNull())
+            st->bind(1, bound);
         std::vector<detail::RowRef> fresh;
-        while (st.step()) {
+        rowsRead = writes();
+        while (st->step()) {
             detail::RowRef r;
-            r.rowid = st.int64(0);
-            if (keyed && st.type(1) != SQLITE_NULL && !st.text(1).isEmpty()) {
-                r.keyNull = false;
-                r.key = st.text(1);
-                r.gbk = toGbk(r.key);
-                r.utf8 = r.key.toUtf8();
+            r.rowid = st->value(0).toLongLong();
+            r.values.resize(schema->fields.size());
+            for (int i = 0; i < r.values.size(); ++i)
+                r.values[i] = fromColumn(st->value(i + 1), schema->fields.at(i));
+            if (keyed) {
+                const QVariant &key = r.values.at(schema->keyField);
+                if (!key.isNull()) {
+                    r.keyNull = false;
+                    r.key = key.toString();
+                    r.gbk = toGbk(r.key);
+                    r.utf8 = r.key.toUtf8();
+                }
+                for (int k = 1; k < schema->keyFields.size(); ++k)
+                    r.more << r.values.at(schema->keyFields.at(k));
             }
             fresh.push_back(std::move(r));
         }
@@ -288,15 +306,27 @@ struct Table::Private
         rows = std::move(fresh);
     }
 
+    // The row at index of the snapshot, as read with it, or read anew when this program has
+    // written since (false: it was deleted meanwhile).
+    bool loadAt(int index, QVector<QVariant> *out) const
+    {
+        const detail::RowRef &r = rows[size_t(index)];
+        if (rowsRead == writes()) {
+            *out = r.values;
+            return true;
+        }
+        return loadRow(r.rowid, out);
+    }
+
     bool loadRow(qint64 rowid, QVector<QVariant> *out) const
     {
-        detail::Statement st(db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(columnList(), sqlTable()), name);
-        st.bind(1, rowid);
-        if (!st.step())
+        const auto st = query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4").arg(columnList(), sqlTable(), rowId(), param(1)));
+        st->bind(1, rowid);
+        if (!st->step())
             return false;
         QVector<QVariant> values(schema->fields.size());
         for (int i = 0; i < values.size(); ++i)
-            values[i] = fromColumn(st, i, schema->fields.at(i));
+            values[i] = fromColumn(st->value(i), schema->fields.at(i));
         *out = values;
         return true;
     }
@@ -313,7 +343,7 @@ struct Table::Private
     bool settleFrom(int from)
     {
         for (int i = from; i < int(rows.size()); ++i) {
-            if (loadRow(rows[size_t(i)].rowid, &current)) {
+            if (loadAt(i, &current)) {
                 pos = i;
                 return true;
             }
@@ -346,37 +376,48 @@ struct Table::Private
         int i = indexOfRowid(rowid);
         if (i < 0)
             i = std::min(std::max(oldPos, 0), int(rows.size()) - 1);
-        if (i < 0 || !loadRow(rows[size_t(i)].rowid, &current)) {
+        if (i < 0 || !loadAt(i, &current)) {
             clearPosition();
             return;
         }
         pos = i;
     }
 
-    bool locateKey(const QVariant &wanted)
+    // The first row in key order whose key holds the wanted values: the first key field's
+    // always, a further one's where `given` says so (the three-step lookup may name them).
+    bool locateKey(const QVector<QVariant> &wanted, const QVector<bool> &given)
     {
-        const QVariant key = toStored(schema->keyField, wanted);
+        const QVariant key = toStored(schema->keyField, wanted.value(schema->keyField));
         const QString text = key.toString();
+        QVector<QVariant> more;
+        for (int k = 1; k < schema->keyFields.size(); ++k) {
+            const int f = schema->keyFields.at(k);
+            more << (given.value(f) ? toStored(f, wanted.value(f)) : QVariant());
+        }
         for (size_t i = 0; i < rows.size(); ++i) {
             const detail::RowRef &r = rows[i];
-            if (r.keyNull == key.isNull() && (key.isNull() || r.key == text)) {
-                if (loadRow(r.rowid, &current)) {
-                    pos = int(i);
-                    bof = eof = false;
-                    return true;
-                }
+            if (r.keyNull != key.isNull() || (!key.isNull() && r.key != text))
+                continue;
+            bool match = true;
+            for (int k = 1; k < schema->keyFields.size() && match; ++k)
+                if (given.value(schema->keyFields.at(k)))
+                    match = r.more.value(k - 1) == more.at(k - 1);
+            if (match && loadAt(int(i), &current)) {
+                pos = int(i);
+                bof = eof = false;
+                return true;
             }
         }
         return false;
     }
 
-    bool findKey(const QVariant &wanted)
+    bool findKey(const QVector<QVariant> &wanted, const QVector<bool> &given)
     {
         const qint64 was = pos >= 0 ? rows[size_t(pos)].rowid : -1;
         const int oldPos = pos;
         const bool oldBof = bof, oldEof = eof;
         requery();
-        if (locateKey(wanted))
+        if (locateKey(wanted, given))
             return true;
         relocate(was, oldPos);
         if (pos >= 0) {
@@ -430,24 +471,35 @@ struct Table::Private
     {
         if (!schema->keyed())
             return;
-        const FieldDef &kf = schema->fields.at(schema->keyField);
-        const QVariant &key = row.at(schema->keyField);
-        const QString col = detail::quoted(kf.name);
-        detail::Statement st(db, QStringLiteral("SELECT rowid FROM %1 WHERE %2 AND rowid <> ?2 LIMIT 1")
-                             .arg(sqlTable(), key.isNull() ? QStringLiteral("(%1 IS NULL OR %1 = '') AND ?1 IS NULL").arg(col) : col + QStringLiteral(" = ?1")),
-                     name);
-        st.bind(1, key);
-        st.bind(2, ownRowid);
-        if (st.step())
-            fail(kf.name, key.isNull() ? QStringLiteral("key violation: a row with an empty key is already in the table")
-                                       : QStringLiteral("key violation: \"%1\" is already in the table").arg(key.toString()));
+        QStringList conditions, names, values;
+        QVector<QPair<int, QVariant>> bound;
+        for (int k : schema->keyFields) {
+            const QVariant &v = row.at(k);
+            conditions << equals(k, v, bound.size() + 1);
+            if (!v.isNull())
+                bound << qMakePair(bound.size() + 1, v);
+            names << schema->fields.at(k).name;
+            values << QStringLiteral("\"%1\"").arg(v.toString());
+        }
+        const int own = bound.size() + 1;
+        conditions << QStringLiteral("%1 <> %2").arg(rowId(), param(own));
+        const auto st = query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 LIMIT 1").arg(rowId(), sqlTable(), conditions.join(QStringLiteral(" AND "))));
+        for (const auto &[n, v] : bound)
+            st->bind(n, v);
+        st->bind(own, ownRowid);
+        if (!st->step())
+            return;
+        const QString field = names.join(QStringLiteral(", "));
+        if (row.at(schema->keyField).isNull() && schema->keyFields.size() == 1)
+            fail(field, QStringLiteral("key violation: a row with an empty key is already in the table"));
+        fail(field, QStringLiteral("key violation: %1 is already in the table").arg(values.join(QStringLiteral(", "))));
     }
 
     void requireTransactionAlive() const
     {
-        // Some failures (a full disk) make SQLite roll the whole transaction back; what
+        // Some failures (a full disk, a lost server) end the whole transaction; what
         // followed would then be stored piece by piece.
-        if (sqlite3_get_autocommit(db))
+        if (!tx->engine->alive())
             fail(QStringLiteral("the transaction was ended by an earlier error; nothing of it is stored"));
     }
 
@@ -472,22 +524,36 @@ struct Table::Private
     template <typename F>
     void transaction(F &&work)
     {
-        if (readOnly)
-            fail(QStringLiteral("the table is read-only"));
+        if (backend->readOnly())
+            fail(detail::readOnlyReason());
+        ++writes();
         if (tx) {
             requireTransactionAlive();
             work();
+            tx->engine->changed(backend.get());
             return;
         }
-        detail::exec(db, QStringLiteral("BEGIN IMMEDIATE"), name);
+        backend->beginWrite();
         try {
             work();
-            detail::exec(db, QStringLiteral("COMMIT"), name);
+            backend->commitWrite();
         } catch (...) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            backend->rollbackWrite();
             throw;
         }
     }
 };
+
+namespace detail {
+
+// The store's own functions over a handle's state (TableInternal.h).
+struct TableAccess
+{
+    using Private = Table::Private;
+    static Private &of(Table &table) { return *table.d; }
+    static const Private &of(const Table &table) { return *table.d; }
+};
+
+} // namespace detail
 
 } // namespace store

@@ -15,33 +15,53 @@ struct FieldDef
     bool required;
 };
 
-// The declared fields and key of one of the five tables.
+// Who makes a table: the delivered catalogue and users come with the program (written from
+// SQL text); the configuration and the locks are made by the program when missing.
+enum class TableOrigin { Delivered, Program };
+
+// The declared fields and key of one of the tables.
 struct TableSchema
 {
     QString table;       // "MatrixDB.DB", "ScreenDescDB", ...
     QString fileName;    // the file in the database folder
-    QString sqlName;     // the SQLite table inside that file
+    QString sqlName;     // the SQL table inside that file (or in the server's schema)
     QVector<FieldDef> fields;
-    int keyField;        // index of the unique key, -1 for a table without key
+    int keyField;        // index of the unique key's first field, -1 for a table without key
     // The field the windows filter the table by (the rows of one matrix), -1 for none: the
-    // file indexes it, so that one matrix's rows are found without reading the others.
+    // table indexes it, so that one matrix's rows are found without reading the others.
     int lookupField = -1;
+    TableOrigin origin = TableOrigin::Delivered;
+    // Every field of the unique key, keyField first; one field but for LockDB (matrix and
+    // output). Rows read in the order of the key: the first field's code page 936 bytes,
+    // then the others' values.
+    QVector<int> keyFields;
 
     int indexOf(const QString &fieldName) const; // case-insensitive, -1 when unknown
     bool keyed() const { return keyField >= 0; }
 };
 
 // The schema for a table name as the windows give it ("MatrixDB.DB", "ScreenDescDB",
-// "RoleDB.db"; the extension and the letter case do not matter); nullptr when unknown.
+// "RoleDB.db", "LockDB"; the extension and the letter case do not matter); nullptr when unknown.
 const TableSchema *schemaFor(const QString &tableName);
 
-// All five, in the order MatrixDB.DB, ChannelDescDB.DB, ScreenDescDB, Config.DB, RoleDB.db.
+// All six, in the order MatrixDB.DB, ChannelDescDB.DB, ScreenDescDB, Config.DB, RoleDB.db,
+// LockDB.
 const QVector<TableSchema> &allSchemas();
 
 // The file a table name stands for: the name itself, or name + ".DB" when it has no extension.
 QString tableFileName(const QString &tableName);
 
-// SQL that creates the table of a schema in an empty SQLite file.
-QString createTableSql(const TableSchema &schema);
+// The SQL type names an engine gives the declared field types, and the SQL that creates a
+// schema's table (with its key's unique index and its lookup index) from them. table is the
+// quoted (and qualified) name the table gets; indexes are named after the table's SQL name
+// and land beside it.
+struct SqlTypes
+{
+    QString text;
+    QString integer;
+    QString boolean;
+    QString rowId;       // the column an engine adds for row identity ("" when it has its own)
+};
+QString createTableSql(const TableSchema &schema, const QString &table, const SqlTypes &types);
 
 } // namespace store

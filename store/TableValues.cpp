@@ -1,8 +1,25 @@
 #include "store/TableValues.h"
 
+#include "store/GbkText.h"
+
 #include <climits>
 
 namespace store::detail {
+
+namespace {
+
+// -1, 0 or 1: an empty value first, numbers by value, texts by their code page 936 bytes.
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : a.isNull() ? -1 : 1;
+    if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
+        return a.toLongLong() < b.toLongLong() ? -1 : a.toLongLong() > b.toLongLong() ? 1 : 0;
+    const QByteArray x = toGbk(a.toString()), y = toGbk(b.toString());
+    return x < y ? -1 : y < x ? 1 : 0;
+}
+
+} // namespace
 
 bool keyLess(const RowRef &a, const RowRef &b)
 {
@@ -12,6 +29,9 @@ bool keyLess(const RowRef &a, const RowRef &b)
         return a.gbk < b.gbk;
     if (a.utf8 != b.utf8)
         return a.utf8 < b.utf8;
+    for (int i = 0; i < a.more.size() && i < b.more.size(); ++i)
+        if (const int c = compareValues(a.more.at(i), b.more.at(i)))
+            return c < 0;
     return a.rowid < b.rowid;
 }
 

@@ -6,11 +6,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 
 namespace store::detail {
 
 // A row of the snapshot, with what orders it: keyed tables by the code page 936 bytes of the
-// key (then its UTF-8 bytes, for texts that code page 936 cannot tell apart), the others by rowid.
+// key (then its UTF-8 bytes, for texts that code page 936 cannot tell apart; then the values
+// of the key's further fields), the others by rowid (the engine's row identity, growing in
+// the order rows were added).
 struct RowRef
 {
     qint64 rowid = 0;
@@ -18,6 +22,8 @@ struct RowRef
     QString key;
     QByteArray gbk;
     QByteArray utf8;
+    QVector<QVariant> more; // the key's further fields, as stored
+    QVector<QVariant> values; // every field as read with the snapshot
 };
 
 bool keyLess(const RowRef &a, const RowRef &b);

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace store {
 
@@ -33,6 +34,7 @@ public:
     // Throws TableError when a table is not open, is read-only, is locked by another program,
     // or already takes part in a transaction, or when the tables are in different folders.
     explicit Transaction(std::initializer_list<Table *> tables);
+    explicit Transaction(const std::vector<Table *> &tables);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

@@ -120,10 +120,10 @@ void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions 
     f.setPermissions(mode);
 }
 
-// The delivered tables and the configuration table, which the postinst makes too so that it
-// belongs to the group like the others.
-const QStringList installedTables{QStringLiteral("ChannelDescDB.DB"), QStringLiteral("Config.DB"), QStringLiteral("MatrixDB.DB"),
-                                  QStringLiteral("RoleDB.db"), QStringLiteral("ScreenDescDB.DB")};
+// The delivered tables and the program's own (configuration and locks), which the postinst
+// makes too so that they belong to the group like the others.
+const QStringList installedTables{QStringLiteral("ChannelDescDB.DB"), QStringLiteral("Config.DB"), QStringLiteral("LockDB.DB"),
+                                  QStringLiteral("MatrixDB.DB"), QStringLiteral("RoleDB.db"), QStringLiteral("ScreenDescDB.DB")};
 
 // A tables folder's catalogue: each matrix with its connection mode, and how many channel
 // and preset rows each matrix name has.
@@ -244,15 +244,18 @@ Run PackageTest::maintainerScript(const QString &root, const QString &script, co
 void PackageTest::controlFields()
 {
     const Run r = runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), m_deb, QStringLiteral("Package"),
-                                                       QStringLiteral("Version"), QStringLiteral("Depends")});
+                                                       QStringLiteral("Version"), QStringLiteral("Depends"), QStringLiteral("Suggests")});
     QCOMPARE(r.code, 0);
     QVERIFY2(r.out.contains(QStringLiteral("Package: sarvelon\n")), qPrintable(r.out));
     QVERIFY2(r.out.contains(QStringLiteral("Version: " SARVELON_VERSION "\n")), qPrintable(r.out));
     // Found from the shared libraries, and named beyond them.
-    for (const char *dependency : {"libqt6widgets6", "libqt6serialport6", "libsqlite3-0", "libc6",
+    for (const char *dependency : {"libqt6widgets6", "libqt6serialport6", "libsqlite3-0", "libpq5", "libc6",
                                    "fonts-noto-cjk", "libqt6svg6", "adduser"})
         QVERIFY2(r.out.contains(QRegularExpression(QStringLiteral("[ ,]%1( |,|\\n|$)").arg(QLatin1String(dependency)))),
                  qPrintable(dependency + QStringLiteral(" missing in ") + r.out));
+    // The server of shared tables is usually another machine's.
+    QVERIFY2(r.out.contains(QStringLiteral("Suggests: postgresql\n")), qPrintable(r.out));
+    QVERIFY2(!r.out.contains(QRegularExpression(QStringLiteral("Depends:.*postgresql[ ,\n]"))), qPrintable(r.out));
     for (const char *script : {"postinst", "postrm"})
         QVERIFY(QFileInfo(QDir(m_control).filePath(QLatin1String(script))).isExecutable());
 }
@@ -260,13 +263,14 @@ void PackageTest::controlFields()
 void PackageTest::programFolderAndLinks()
 {
     const QDir root(m_root);
-    for (const char *program : {"sarvelon", "matrix-sim", "sarvelon-ports", "sarvelon-mkdb"}) {
+    for (const char *program : {"sarvelon", "matrix-sim", "sarvelon-ports", "sarvelon-db", "sarvelon-mkdb"}) {
         const QFileInfo info(root.filePath(QStringLiteral("opt/sarvelon/") + QLatin1String(program)));
         QVERIFY2(info.isFile() && !info.isSymLink() && info.isExecutable(), program);
     }
     QCOMPARE(linkText(root.filePath(QStringLiteral("opt/sarvelon/KorvathDB"))), QStringLiteral("/var/opt/sarvelon/KorvathDB"));
     QCOMPARE(linkText(root.filePath(QStringLiteral("opt/sarvelon/ports"))), QStringLiteral("/etc/opt/sarvelon/ports"));
-    for (const char *program : {"sarvelon", "matrix-sim", "sarvelon-ports"})
+    QCOMPARE(linkText(root.filePath(QStringLiteral("opt/sarvelon/engine.conf"))), QStringLiteral("/etc/opt/sarvelon/engine.conf"));
+    for (const char *program : {"sarvelon", "matrix-sim", "sarvelon-ports", "sarvelon-db"})
         QCOMPARE(linkText(root.filePath(QStringLiteral("usr/bin/") + QLatin1String(program))),
                  QStringLiteral("/opt/sarvelon/") + QLatin1String(program));
     // The tables and the port links are this machine's: written by the postinst, never
@@ -275,7 +279,7 @@ void PackageTest::programFolderAndLinks()
     QVERIFY(!QFileInfo::exists(root.filePath(QStringLiteral("etc"))));
     for (const char *doc : {"usr/share/doc/sarvelon/copyright", "usr/share/doc/sarvelon/changelog.gz",
                             "usr/share/man/man1/sarvelon.1.gz", "usr/share/man/man1/matrix-sim.1.gz",
-                            "usr/share/man/man1/sarvelon-ports.1.gz"})
+                            "usr/share/man/man1/sarvelon-ports.1.gz", "usr/share/man/man1/sarvelon-db.1.gz"})
         QVERIFY2(QFileInfo(root.filePath(QLatin1String(doc))).size() > 0, doc);
 }
 

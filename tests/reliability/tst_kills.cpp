@@ -1,14 +1,15 @@
 // A process writing the tables is killed (-9) at random moments, again and again: while it
 // posts rows through the table layer, and while the matrix editor adds, changes and deletes
-// matrices. After each kill every table file is sound and every row the process reported
-// stored is there; a change of the editor that was under way is either whole or absent over
-// its three tables together. The moments come from a seed (SARVELON_RELIABILITY_SEED, else
+// matrices (on SQLite files and on a PostgreSQL server). After each kill every table file is
+// sound and every row the process reported stored is there; a change of the editor that was
+// under way is either whole or absent over its three tables together. The moments come from a seed (SARVELON_RELIABILITY_SEED, else
 // fixed), so a run repeats. Each kind of editor change is also killed at every step of its
 // file work in turn (before each write, sync, truncation and deletion of a file).
 
 #include "tests/reliability/Figures.h"
 #include "tests/reliability/RawSql.h"
 #include "tests/reliability/WriterProcess.h"
+#include "tests/support/PgCluster.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include <QDir>
@@ -19,6 +20,9 @@
 #include <QTest>
 
 using namespace reliability;
+using testsupport::Engine;
+
+Q_DECLARE_METATYPE(testsupport::Engine)
 
 namespace {
 
@@ -105,16 +109,25 @@ struct Catalogue
         return out.join(QStringLiteral("; "));
     }
 
-    static Catalogue read(const QString &folder)
+    static Catalogue read(const QString &folder) { return read(folder, QString()); }
+
+    // From the files of a folder, or from a schema on the test's server (past the table layer
+    // either way).
+    static Catalogue read(const QString &folder, const QString &schema)
     {
+        const auto rows = [&](const char *file, const QString &sql) {
+            if (schema.isEmpty())
+                return query(folder + u("/") + QLatin1String(file), QString(sql).replace(u("row_id"), u("rowid")));
+            return testsupport::PgCluster::instance().query(u("SET search_path TO %1; ").arg(schema) + sql);
+        };
         Catalogue c;
-        for (const QStringList &r : query(folder + u("/MatrixDB.DB"), u("SELECT Name, Type, InNum, OutNum, ComType FROM MatrixDB")))
+        for (const QStringList &r : rows("MatrixDB.DB", u("SELECT \"Name\", \"Type\", \"InNum\", \"OutNum\", \"ComType\" FROM \"MatrixDB\"")))
             c.matrices[r.value(0)] = QStringList(r.mid(1)).join(QLatin1Char(','));
         QMap<QString, QStringList> channels, presets;
-        for (const QStringList &r : query(folder + u("/ChannelDescDB.DB"),
-                                          u("SELECT MatrixName, ChannelType, ChannelNo FROM ChannelDescDB ORDER BY rowid")))
+        for (const QStringList &r : rows("ChannelDescDB.DB",
+                                         u("SELECT \"MatrixName\", \"ChannelType\", \"ChannelNo\" FROM \"ChannelDescDB\" ORDER BY row_id")))
             channels[r.value(0)] << r.value(1) + r.value(2);
-        for (const QStringList &r : query(folder + u("/ScreenDescDB.DB"), u("SELECT Name, SCREEN_NO FROM ScreenDescDB ORDER BY rowid")))
+        for (const QStringList &r : rows("ScreenDescDB.DB", u("SELECT \"Name\", \"SCREEN_NO\" FROM \"ScreenDescDB\" ORDER BY row_id")))
             presets[r.value(0)] << r.value(1);
         for (auto it = channels.cbegin(); it != channels.cend(); ++it)
             c.channels[it.key()] = it.value().join(QLatin1Char(','));
@@ -158,6 +171,7 @@ class TestKills : public QObject
 private slots:
     void initTestCase();
     void rowsSurviveKills();
+    void editorSurvivesKills_data();
     void editorSurvivesKills();
     void editorChangeKilledAtEveryStep_data();
     void editorChangeKilledAtEveryStep();
@@ -272,10 +286,20 @@ void TestKills::rowsSurviveKills()
     }
 }
 
+void TestKills::editorSurvivesKills_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::newRow("sqlite") << Engine::SQLite;
+    QTest::newRow("postgresql") << Engine::PostgreSQL;
+}
+
+// On a server, a killed editor's connection ends with it, and the server drops its
+// transaction: every change there too is whole or absent.
 void TestKills::editorSurvivesKills()
 {
-    testsupport::TempProgramFolder dir;
-    QVERIFY(dir.isValid());
+    QFETCH(Engine, engine);
+    testsupport::TempProgramFolder dir(engine);
+    QVERIFY2(dir.isValid(), qPrintable(dir.error()));
     for (const char *table : {"MatrixDB.DB", "ChannelDescDB.DB", "ScreenDescDB", "RoleDB.db"})
         dir.createEmptyTable(QLatin1String(table));
     dir.setTimeout(200);
@@ -283,7 +307,7 @@ void TestKills::editorSurvivesKills()
     QRandomGenerator random(seed() + 1);
 
     for (int run = 1; run <= killCount(); ++run) {
-        const Catalogue start = Catalogue::read(folder);
+        const Catalogue start = Catalogue::read(folder, dir.schema());
         WriterProcess writer({u("editor"), dir.appDirectory(), QString::number(random.generate()), QString::number(run * 1000)});
         QVERIFY(writer.started());
         QVERIFY2(writer.waitForLine("ready", 60000), writer.standardError().constData());
@@ -314,9 +338,10 @@ void TestKills::editorSurvivesKills()
         Catalogue after = before;
         after.apply(underWay);
 
-        for (const char *table : TableFiles)
-            QCOMPARE(integrityCheck(folder + QLatin1Char('/') + QLatin1String(table)), u("ok"));
-        const Catalogue stored = Catalogue::read(folder);
+        if (engine == Engine::SQLite)
+            for (const char *table : TableFiles)
+                QCOMPARE(integrityCheck(folder + QLatin1Char('/') + QLatin1String(table)), u("ok"));
+        const Catalogue stored = Catalogue::read(folder, dir.schema());
         const int lost = lostEntries(stored.matrices, before.matrices, after.matrices)
             + lostEntries(stored.channels, before.channels, after.channels)
             + lostEntries(stored.presets, before.presets, after.presets);

@@ -113,8 +113,9 @@ private slots:
         QCOMPARE(dir.rows(u("ScreenDescDB")).size(), 3 * 32);
         QCOMPARE(dir.rows(u("RoleDB.db")).size(), 2);
         QCOMPARE(dir.rows(u("Config.DB")), Rows({{u("timeout"), u("300")}}));
-        // Nothing of the work left behind in the database folder.
-        QCOMPARE(QDir(dir.databaseFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+        // Nothing of the work left behind in the database folder; the program's own Config.DB
+        // and LockDB.DB stay.
+        QCOMPARE(QDir(dir.databaseFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 6);
     }
 
     void mkdbProgram()

@@ -1,14 +1,16 @@
 #include "store/GbkText.h"
 #include "store/Table.h"
 #include "store/Transaction.h"
-#include "store/TableInternal.h"
+#include "store/sqlite/SqliteSql.h"
 #include "store/TableSchema.h"
+#include "tests/support/PgCluster.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <grp.h>
@@ -22,9 +24,24 @@
 using store::Field;
 using store::Table;
 using store::TableError;
+using testsupport::Engine;
 using testsupport::TempProgramFolder;
 
+Q_DECLARE_METATYPE(testsupport::Engine)
+
 namespace {
+
+// The contract's cases run on both engines, from the same rows.
+const Engine engines[] = {Engine::SQLite, Engine::PostgreSQL};
+
+const char *tag(Engine e) { return e == Engine::SQLite ? "sqlite" : "postgresql"; }
+
+void engineRows()
+{
+    QTest::addColumn<Engine>("engine");
+    for (const Engine e : engines)
+        QTest::newRow(tag(e)) << e;
+}
 
 QString u(const char *utf8) { return QString::fromUtf8(utf8); }
 
@@ -43,7 +60,9 @@ QString refusal(F &&f)
     return QStringLiteral("<no TableError>");
 }
 
-// Another program's connection to a table file, straight through SQLite.
+// Another program's connection to a table: its SQLite file, or the server's schema of the
+// folder (as the database superuser), past the table layer. SQL names tables in double
+// quotes ("MatrixDB"), which both engines read alike.
 class RawConnection
 {
 public:
@@ -51,17 +70,48 @@ public:
     {
         sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
     }
-    ~RawConnection() { sqlite3_close(m_db); }
+    RawConnection(const TempProgramFolder &dir, const QString &table)
+    {
+        if (dir.engine() == Engine::SQLite) {
+            const QString file = dir.databaseFolder() + QLatin1Char('/') + store::tableFileName(table);
+            sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+            return;
+        }
+        m_pg = PQconnectdb(testsupport::PgCluster::instance().connection().toUtf8().constData());
+        PQsetClientEncoding(m_pg, "UTF8");
+        // Another program waits for a lock no longer than it takes to see it is held.
+        exec(QStringLiteral("SET search_path TO %1; SET lock_timeout = 200").arg(dir.schema()));
+    }
+    ~RawConnection()
+    {
+        sqlite3_close(m_db);
+        PQfinish(m_pg);
+    }
     RawConnection(const RawConnection &) = delete;
     RawConnection &operator=(const RawConnection &) = delete;
 
-    bool exec(const QString &sql) { return sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool exec(const QString &sql)
+    {
+        if (!m_pg)
+            return sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        PGresult *r = PQexec(m_pg, sql.toUtf8().constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        return ok;
+    }
     qint64 count(const QString &sqlTable)
     {
-        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = "SELECT count(*) FROM \"" + sqlTable.toUtf8() + '"';
         qint64 n = -1;
-        if (sqlite3_prepare_v2(m_db, ("SELECT count(*) FROM " + sqlTable.toUtf8()).constData(), -1, &st, nullptr) == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW)
+        if (m_pg) {
+            PGresult *r = PQexec(m_pg, sql.constData());
+            if (PQresultStatus(r) == PGRES_TUPLES_OK)
+                n = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+            PQclear(r);
+            return n;
+        }
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
             n = sqlite3_column_int64(st, 0);
         sqlite3_finalize(st);
         return n;
@@ -69,7 +119,28 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
+    PGconn *m_pg = nullptr;
 };
+
+// What another program sends to hold a table for writing (a change begun, not committed),
+// to hold it from everybody, reading included, and to try to write it at once.
+QString holdForWriting(Engine e, const QString &sqlTable)
+{
+    return e == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE; DELETE FROM \"%1\"").arg(sqlTable)
+                               : QStringLiteral("BEGIN; DELETE FROM \"%1\"").arg(sqlTable);
+}
+
+QString holdExclusively(Engine e, const QString &sqlTable)
+{
+    return e == Engine::SQLite ? QStringLiteral("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM \"%1\"").arg(sqlTable)
+                               : QStringLiteral("BEGIN; LOCK TABLE \"%1\" IN ACCESS EXCLUSIVE MODE; DELETE FROM \"%1\"").arg(sqlTable);
+}
+
+QString writeAtOnce(Engine e, const QString &sqlTable)
+{
+    return e == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE; ROLLBACK")
+                               : QStringLiteral("BEGIN; LOCK TABLE \"%1\" IN SHARE ROW EXCLUSIVE MODE NOWAIT; ROLLBACK").arg(sqlTable);
+}
 
 // A connection setting as text ("wal", "2").
 QString pragmaValue(sqlite3 *db, const char *pragma)
@@ -156,6 +227,15 @@ class TestTable : public QObject
 private:
     std::unique_ptr<TempProgramFolder> dir;
 
+    // The test's tables on that engine, empty.
+    void useEngine(Engine engine)
+    {
+        if (engine == dir->engine())
+            return;
+        dir = std::make_unique<TempProgramFolder>(engine);
+        QVERIFY2(dir->isValid(), qPrintable(dir->error()));
+    }
+
     // A handle on one of the tables of the test's folder, opened.
     std::unique_ptr<Table> open(const QString &name, const QString &filter = QString())
     {
@@ -197,8 +277,11 @@ private slots:
 
     // --- files and the configuration table -------------------------------------------------
 
+    void firstStartCreatesConfigOnce_data() { engineRows(); }
     void firstStartCreatesConfigOnce()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->writeDelivered();
         QVERIFY(!QFile::exists(dir->databaseFolder() + u("/Config.DB")));
 
@@ -217,8 +300,11 @@ private slots:
         QCOMPARE(t->fieldByName(u("Value")).asInteger(), 1000);
     }
 
+    void timeoutWriteAndRead_data() { engineRows(); }
     void timeoutWriteAndRead()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->setTimeout(250);
         auto t = open(u("Config.DB"));
         t->setKey();
@@ -251,12 +337,22 @@ private slots:
         QVERIFY(!t.isEmpty());
     }
 
+    void missingTableOnOpen_data() { engineRows(); }
     void missingTableOnOpen()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         Table t;
         t.setDatabaseName(dir->databaseFolder());
         t.setTableName(u("RoleDB.db"));
         QVERIFY(!t.exists());
+        if (engine == Engine::PostgreSQL) {
+            // A server's schema gets its missing tables, empty.
+            t.open();
+            QVERIFY(t.isEmpty());
+            QVERIFY(t.exists());
+            return;
+        }
         const QString msg = refusal([&] { t.open(); });
         QVERIFY2(msg.contains(u("RoleDB.db")) && msg.contains(u("does not exist")), qPrintable(msg));
         QVERIFY(!t.active());
@@ -314,8 +410,9 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), targetBefore);
         }
-        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 dangling ? QStringList() : QStringList{store::tableFileName(table)});
+        QStringList there = QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        there.removeAll(u("LockDB.DB")); // made beside a Config.DB made there
+        QCOMPARE(there, dangling ? QStringList() : QStringList{store::tableFileName(table)});
     }
 
     void folderReachedThroughLink()
@@ -336,8 +433,11 @@ private slots:
         QCOMPARE(dir->rows(u("Config.DB")), Rows({{u("timeout"), u("1000")}}));
     }
 
+    void openAndCloseTwice_data() { engineRows(); }
     void openAndCloseTwice()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->addUser(u("admin"), u("admin"), 0);
         auto t = open(u("RoleDB.db"));
         t->next();
@@ -375,22 +475,27 @@ private slots:
 
     void fieldNameForms_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("declared");
-        QTest::newRow("MatrixDB NAME") << u("MatrixDB.DB") << u("NAME") << u("Name");
-        QTest::newRow("MatrixDB TYPE") << u("MatrixDB.DB") << u("TYPE") << u("Type");
-        QTest::newRow("MatrixDB PORT") << u("MatrixDB.DB") << u("PORT") << u("Port");
-        QTest::newRow("MatrixDB MASK") << u("MatrixDB.DB") << u("MASK") << u("Mask");
-        QTest::newRow("MatrixDB ip") << u("MatrixDB.DB") << u("ip") << u("IP");
-        QTest::newRow("ScreenDescDB NAME") << u("ScreenDescDB") << u("NAME") << u("Name");
-        QTest::newRow("ScreenDescDB Desc") << u("ScreenDescDB") << u("Desc") << u("DESC");
-        QTest::newRow("ChannelDescDB DESC") << u("ChannelDescDB.DB") << u("DESC") << u("Desc");
-        QTest::newRow("RoleDB username") << u("RoleDB.db") << u("username") << u("USERNAME");
+        for (const Engine e : engines) {
+            QTest::addRow("%s: MatrixDB NAME", tag(e)) << e << u("MatrixDB.DB") << u("NAME") << u("Name");
+            QTest::addRow("%s: MatrixDB TYPE", tag(e)) << e << u("MatrixDB.DB") << u("TYPE") << u("Type");
+            QTest::addRow("%s: MatrixDB PORT", tag(e)) << e << u("MatrixDB.DB") << u("PORT") << u("Port");
+            QTest::addRow("%s: MatrixDB MASK", tag(e)) << e << u("MatrixDB.DB") << u("MASK") << u("Mask");
+            QTest::addRow("%s: MatrixDB ip", tag(e)) << e << u("MatrixDB.DB") << u("ip") << u("IP");
+            QTest::addRow("%s: ScreenDescDB NAME", tag(e)) << e << u("ScreenDescDB") << u("NAME") << u("Name");
+            QTest::addRow("%s: ScreenDescDB Desc", tag(e)) << e << u("ScreenDescDB") << u("Desc") << u("DESC");
+            QTest::addRow("%s: ChannelDescDB DESC", tag(e)) << e << u("ChannelDescDB.DB") << u("DESC") << u("Desc");
+            QTest::addRow("%s: RoleDB username", tag(e)) << e << u("RoleDB.db") << u("username") << u("USERNAME");
+        }
     }
 
     void fieldNameForms()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         QFETCH(QString, table);
         QFETCH(QString, form);
         QFETCH(QString, declared);
@@ -404,24 +509,29 @@ private slots:
 
     void textWidths_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("stored");
-        const QString chinese21 = u("演").repeated(21);
-        QTest::newRow("identifier of 45 bytes") << u("MatrixDB.DB") << u("Name") << u("M").repeated(45) << u("M").repeated(40);
-        QTest::newRow("21 chinese into text(40)") << u("MatrixDB.DB") << u("Name") << chinese21 << u("演").repeated(20);
-        QTest::newRow("mixed at odd boundary") << u("MatrixDB.DB") << u("Name") << u("1") + chinese21 << u("1") + u("演").repeated(19);
-        QTest::newRow("ComNum text(5)") << u("MatrixDB.DB") << u("ComNum") << u("COM123") << u("COM12");
-        QTest::newRow("ComType text(10)") << u("MatrixDB.DB") << u("ComType") << u("离线模式") << u("离线模式");
-        QTest::newRow("IP text(15)") << u("MatrixDB.DB") << u("IP") << u("192.168.100.200.1") << u("192.168.100.200");
-        QTest::newRow("channel Desc") << u("ChannelDescDB.DB") << u("Desc") << u("x") + chinese21 << u("x") + u("演").repeated(19);
-        QTest::newRow("USERNAME text(10), 11 bytes") << u("RoleDB.db") << u("USERNAME") << u("a用户名称五") << u("a用户名称");
-        QTest::newRow("PASSWORD text(128)") << u("RoleDB.db") << u("PASSWORD") << QString(129, QLatin1Char('$')) << QString(128, QLatin1Char('$'));
+        for (const Engine e : engines) {
+            const QString chinese21 = u("演").repeated(21);
+            QTest::addRow("%s: identifier of 45 bytes", tag(e)) << e << u("MatrixDB.DB") << u("Name") << u("M").repeated(45) << u("M").repeated(40);
+            QTest::addRow("%s: 21 chinese into text(40)", tag(e)) << e << u("MatrixDB.DB") << u("Name") << chinese21 << u("演").repeated(20);
+            QTest::addRow("%s: mixed at odd boundary", tag(e)) << e << u("MatrixDB.DB") << u("Name") << u("1") + chinese21 << u("1") + u("演").repeated(19);
+            QTest::addRow("%s: ComNum text(5)", tag(e)) << e << u("MatrixDB.DB") << u("ComNum") << u("COM123") << u("COM12");
+            QTest::addRow("%s: ComType text(10)", tag(e)) << e << u("MatrixDB.DB") << u("ComType") << u("离线模式") << u("离线模式");
+            QTest::addRow("%s: IP text(15)", tag(e)) << e << u("MatrixDB.DB") << u("IP") << u("192.168.100.200.1") << u("192.168.100.200");
+            QTest::addRow("%s: channel Desc", tag(e)) << e << u("ChannelDescDB.DB") << u("Desc") << u("x") + chinese21 << u("x") + u("演").repeated(19);
+            QTest::addRow("%s: USERNAME text(10), 11 bytes", tag(e)) << e << u("RoleDB.db") << u("USERNAME") << u("a用户名称五") << u("a用户名称");
+            QTest::addRow("%s: PASSWORD text(128)", tag(e)) << e << u("RoleDB.db") << u("PASSWORD") << QString(129, QLatin1Char('$')) << QString(128, QLatin1Char('$'));
+        }
     }
 
     void textWidths()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         QFETCH(QString, table);
         QFETCH(QString, field);
         QFETCH(QString, written);
@@ -441,8 +551,11 @@ private slots:
         QCOMPARE(t->fieldByName(field).asString(), stored);
     }
 
+    void emptyPortAndConnectionTexts_data() { engineRows(); }
     void emptyPortAndConnectionTexts()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->addMatrix(u("网口矩阵"), u("VCA"), 2, 2, true, u("网口"), QString(), QString(), QString());
         auto t = open(u("MatrixDB.DB"));
         QVERIFY(t->findKey(u("网口矩阵")));
@@ -467,22 +580,27 @@ private slots:
 
     void integerFieldRanges_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("accepted");
-        // Port holds every TCP port (the editor keeps it to 1..65535).
-        QTest::newRow("Port 32768") << u("MatrixDB.DB") << u("Port") << u("32768") << true;
-        QTest::newRow("Port 65535") << u("MatrixDB.DB") << u("Port") << u("65535") << true;
-        QTest::newRow("Port -32769") << u("MatrixDB.DB") << u("Port") << u("-32769") << true;
-        QTest::newRow("ROLE 32767") << u("RoleDB.db") << u("ROLE") << u("32767") << true;
-        QTest::newRow("ROLE -32769") << u("RoleDB.db") << u("ROLE") << u("-32769") << false;
-        QTest::newRow("ROLE 40000") << u("RoleDB.db") << u("ROLE") << u("40000") << false;
-        QTest::newRow("ROLE 1") << u("RoleDB.db") << u("ROLE") << u("1") << true;
+        for (const Engine e : engines) {
+            // Port holds every TCP port (the editor keeps it to 1..65535).
+            QTest::addRow("%s: Port 32768", tag(e)) << e << u("MatrixDB.DB") << u("Port") << u("32768") << true;
+            QTest::addRow("%s: Port 65535", tag(e)) << e << u("MatrixDB.DB") << u("Port") << u("65535") << true;
+            QTest::addRow("%s: Port -32769", tag(e)) << e << u("MatrixDB.DB") << u("Port") << u("-32769") << true;
+            QTest::addRow("%s: ROLE 32767", tag(e)) << e << u("RoleDB.db") << u("ROLE") << u("32767") << true;
+            QTest::addRow("%s: ROLE -32769", tag(e)) << e << u("RoleDB.db") << u("ROLE") << u("-32769") << false;
+            QTest::addRow("%s: ROLE 40000", tag(e)) << e << u("RoleDB.db") << u("ROLE") << u("40000") << false;
+            QTest::addRow("%s: ROLE 1", tag(e)) << e << u("RoleDB.db") << u("ROLE") << u("1") << true;
+        }
     }
 
     void integerFieldRanges()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         QFETCH(QString, table);
         QFETCH(QString, field);
         QFETCH(QString, value);
@@ -517,23 +635,28 @@ private slots:
 
     void numbers_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("isNumber");
         QTest::addColumn<int>("value");
         QTest::addColumn<bool>("numberFieldTakesIt");
-        QTest::newRow("digits") << u("1000") << true << 1000 << true;
-        QTest::newRow("negative") << u("-5") << true << -5 << true;
-        QTest::newRow("abc") << u("abc") << false << 0 << false;
-        QTest::newRow("digits then letters") << u("12abc") << false << 0 << false;
-        QTest::newRow("decimal point") << u("1.5") << false << 0 << false;
-        QTest::newRow("beyond int") << u("99999999999") << false << 0 << false;
-        // An empty "timeout" holds no digits: no time-out of 0 ms. Written into a number
-        // field, "" empties it.
-        QTest::newRow("empty") << QString() << false << 0 << true;
+        for (const Engine e : engines) {
+            QTest::addRow("%s: digits", tag(e)) << e << u("1000") << true << 1000 << true;
+            QTest::addRow("%s: negative", tag(e)) << e << u("-5") << true << -5 << true;
+            QTest::addRow("%s: abc", tag(e)) << e << u("abc") << false << 0 << false;
+            QTest::addRow("%s: digits then letters", tag(e)) << e << u("12abc") << false << 0 << false;
+            QTest::addRow("%s: decimal point", tag(e)) << e << u("1.5") << false << 0 << false;
+            QTest::addRow("%s: beyond int", tag(e)) << e << u("99999999999") << false << 0 << false;
+            // An empty "timeout" holds no digits: no time-out of 0 ms. Written into a number
+            // field, "" empties it.
+            QTest::addRow("%s: empty", tag(e)) << e << QString() << false << 0 << true;
+        }
     }
 
     void numbers()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         QFETCH(QString, stored);
         QFETCH(bool, isNumber);
         QFETCH(int, value);
@@ -563,26 +686,31 @@ private slots:
     // error, never a wrapped value (4294967297 read as 1, 65536 in ROLE as 0).
     void storedIntegerOutOfRange_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("stored"); // as SQL
         QTest::addColumn<bool>("readable");
         QTest::addColumn<int>("value");
-        QTest::newRow("InNum 2^32 + 1") << u("MatrixDB.DB") << u("InNum") << u("4294967297") << false << 0;
-        QTest::newRow("InNum int max") << u("MatrixDB.DB") << u("InNum") << u("2147483647") << true << 2147483647;
-        QTest::newRow("InNum int max + 1") << u("MatrixDB.DB") << u("InNum") << u("2147483648") << false << 0;
-        QTest::newRow("InNum int min - 1") << u("MatrixDB.DB") << u("InNum") << u("-2147483649") << false << 0;
-        QTest::newRow("ChannelNo 2^32") << u("ChannelDescDB.DB") << u("ChannelNo") << u("4294967296") << false << 0;
-        QTest::newRow("Port 2^32 + 5000") << u("MatrixDB.DB") << u("Port") << u("4294972296") << false << 0;
-        QTest::newRow("Port 44599") << u("MatrixDB.DB") << u("Port") << u("44599") << true << 44599;
-        QTest::newRow("Port -32768") << u("MatrixDB.DB") << u("Port") << u("-32768") << true << -32768;
-        QTest::newRow("ROLE 65536") << u("RoleDB.db") << u("ROLE") << u("65536") << false << 0;
-        QTest::newRow("ROLE as text 65537") << u("RoleDB.db") << u("ROLE") << u("'65537'") << false << 0;
-        QTest::newRow("Value text 4294967297") << u("Config.DB") << u("Value") << u("'4294967297'") << false << 0;
+        for (const Engine e : engines) {
+            QTest::addRow("%s: InNum 2^32 + 1", tag(e)) << e << u("MatrixDB.DB") << u("InNum") << u("4294967297") << false << 0;
+            QTest::addRow("%s: InNum int max", tag(e)) << e << u("MatrixDB.DB") << u("InNum") << u("2147483647") << true << 2147483647;
+            QTest::addRow("%s: InNum int max + 1", tag(e)) << e << u("MatrixDB.DB") << u("InNum") << u("2147483648") << false << 0;
+            QTest::addRow("%s: InNum int min - 1", tag(e)) << e << u("MatrixDB.DB") << u("InNum") << u("-2147483649") << false << 0;
+            QTest::addRow("%s: ChannelNo 2^32", tag(e)) << e << u("ChannelDescDB.DB") << u("ChannelNo") << u("4294967296") << false << 0;
+            QTest::addRow("%s: Port 2^32 + 5000", tag(e)) << e << u("MatrixDB.DB") << u("Port") << u("4294972296") << false << 0;
+            QTest::addRow("%s: Port 44599", tag(e)) << e << u("MatrixDB.DB") << u("Port") << u("44599") << true << 44599;
+            QTest::addRow("%s: Port -32768", tag(e)) << e << u("MatrixDB.DB") << u("Port") << u("-32768") << true << -32768;
+            QTest::addRow("%s: ROLE 65536", tag(e)) << e << u("RoleDB.db") << u("ROLE") << u("65536") << false << 0;
+            QTest::addRow("%s: ROLE as text 65537", tag(e)) << e << u("RoleDB.db") << u("ROLE") << u("'65537'") << false << 0;
+            QTest::addRow("%s: Value text 4294967297", tag(e)) << e << u("Config.DB") << u("Value") << u("'4294967297'") << false << 0;
+        }
     }
 
     void storedIntegerOutOfRange()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         QFETCH(QString, table);
         QFETCH(QString, field);
         QFETCH(QString, stored);
@@ -593,8 +721,8 @@ private slots:
             auto t = open(table);
             addRow(*t, {{t->fieldName(0), u("row")}});
         }
-        RawConnection other(dir->databaseFolder() + u("/") + store::tableFileName(table));
-        QVERIFY(other.exec(u("UPDATE %1 SET \"%2\" = %3").arg(store::schemaFor(table)->sqlName, field, stored)));
+        RawConnection other(*dir, table);
+        QVERIFY(other.exec(u("UPDATE \"%1\" SET \"%2\" = %3").arg(store::schemaFor(table)->sqlName, field, stored)));
 
         auto t = open(table);
         const Field f = t->fieldByName(field);
@@ -610,24 +738,29 @@ private slots:
 
     void keyOrder_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("added");
         QTest::addColumn<QStringList>("read");
-        // Code page 936 bytes, not Unicode: 啊 B0A1 < 串 B4AE < 网 CDF8 < 一 D2BB (Unicode puts 一 first).
-        QTest::newRow("MatrixDB by Name")
-            << u("MatrixDB.DB")
-            << QStringList{u("一号"), u("网口"), u("a"), u("啊"), u("Z矩阵"), u("串口"), u("B")}
-            << QStringList{u("B"), u("Z矩阵"), u("a"), u("啊"), u("串口"), u("网口"), u("一号")};
-        QTest::newRow("RoleDB by USERNAME")
-            << u("RoleDB.db")
-            << QStringList{u("oper"), u("admin"), u("Zed"), u("张三")}
-            << QStringList{u("Zed"), u("admin"), u("oper"), u("张三")};
-        QTest::newRow("Config by Key")
-            << u("Config.DB") << QStringList{u("timeout"), u("alpha")} << QStringList{u("alpha"), u("timeout")};
+        for (const Engine e : engines) {
+            // Code page 936 bytes, not Unicode: 啊 B0A1 < 串 B4AE < 网 CDF8 < 一 D2BB (Unicode puts 一 first).
+            QTest::addRow("%s: MatrixDB by Name", tag(e)) << e
+                << u("MatrixDB.DB")
+                << QStringList{u("一号"), u("网口"), u("a"), u("啊"), u("Z矩阵"), u("串口"), u("B")}
+                << QStringList{u("B"), u("Z矩阵"), u("a"), u("啊"), u("串口"), u("网口"), u("一号")};
+            QTest::addRow("%s: RoleDB by USERNAME", tag(e)) << e
+                << u("RoleDB.db")
+                << QStringList{u("oper"), u("admin"), u("Zed"), u("张三")}
+                << QStringList{u("Zed"), u("admin"), u("oper"), u("张三")};
+            QTest::addRow("%s: Config by Key", tag(e)) << e
+                << u("Config.DB") << QStringList{u("timeout"), u("alpha")} << QStringList{u("alpha"), u("timeout")};
+        }
     }
 
     void keyOrder()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         QFETCH(QString, table);
         QFETCH(QStringList, added);
         QFETCH(QStringList, read);
@@ -645,8 +778,11 @@ private slots:
         QCOMPARE(column(table, 0), byGbk);
     }
 
+    void channelRowsInOrderOfAdding_data() { engineRows(); }
     void channelRowsInOrderOfAdding()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->addMatrix(u("M"), u("VCA"), 3, 2, true, u("离线模式"));
         dir->addMatrix(u("A"), u("VCA"), 1, 1, true, u("离线模式"));
         const Rows all = dir->rows(u("ChannelDescDB.DB"));
@@ -672,15 +808,20 @@ private slots:
 
     void duplicateKeyRefused_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("keyField");
-        QTest::newRow("MatrixDB Name") << u("MatrixDB.DB") << u("Name");
-        QTest::newRow("RoleDB USERNAME") << u("RoleDB.db") << u("USERNAME");
-        QTest::newRow("Config Key") << u("Config.DB") << u("Key");
+        for (const Engine e : engines) {
+            QTest::addRow("%s: MatrixDB Name", tag(e)) << e << u("MatrixDB.DB") << u("Name");
+            QTest::addRow("%s: RoleDB USERNAME", tag(e)) << e << u("RoleDB.db") << u("USERNAME");
+            QTest::addRow("%s: Config Key", tag(e)) << e << u("Config.DB") << u("Key");
+        }
     }
 
     void duplicateKeyRefused()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         QFETCH(QString, table);
         QFETCH(QString, keyField);
         dir->createEmptyTable(table);
@@ -720,17 +861,22 @@ private slots:
 
     void requiredFieldRefused_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("required");
         QTest::addColumn<QString>("other");
-        QTest::newRow("MatrixDB Name") << u("MatrixDB.DB") << u("Name") << u("Type");
-        QTest::newRow("ChannelDescDB MatrixName") << u("ChannelDescDB.DB") << u("MatrixName") << u("ChannelType");
-        QTest::newRow("ScreenDescDB Name") << u("ScreenDescDB") << u("Name") << u("DESC");
-        QTest::newRow("Config Key") << u("Config.DB") << u("Key") << u("Value");
+        for (const Engine e : engines) {
+            QTest::addRow("%s: MatrixDB Name", tag(e)) << e << u("MatrixDB.DB") << u("Name") << u("Type");
+            QTest::addRow("%s: ChannelDescDB MatrixName", tag(e)) << e << u("ChannelDescDB.DB") << u("MatrixName") << u("ChannelType");
+            QTest::addRow("%s: ScreenDescDB Name", tag(e)) << e << u("ScreenDescDB") << u("Name") << u("DESC");
+            QTest::addRow("%s: Config Key", tag(e)) << e << u("Config.DB") << u("Key") << u("Value");
+        }
     }
 
     void requiredFieldRefused()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         QFETCH(QString, table);
         QFETCH(QString, required);
         QFETCH(QString, other);
@@ -763,20 +909,25 @@ private slots:
     // click, its exit) must not store the half-written row, nor fail again on it.
     void abandonedRowNotStoredByMove_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<bool>("editing");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("port");
         QTest::addColumn<bool>("refusedOnPost");
-        QTest::newRow("new row, port out of range") << false << u("新") << u("4294967296") << false;
-        QTest::newRow("new row, port not a number") << false << u("新") << u("5a") << false;
-        QTest::newRow("new row, name already there") << false << u("已有") << u("5000") << true;
-        QTest::newRow("new row, name empty") << false << QString() << u("5000") << true;
-        QTest::newRow("changed row, port out of range") << true << u("已有") << u("-2147483649") << false;
-        QTest::newRow("changed row, renamed onto another") << true << u("另一") << u("5000") << true;
+        for (const Engine e : engines) {
+            QTest::addRow("%s: new row, port out of range", tag(e)) << e << false << u("新") << u("4294967296") << false;
+            QTest::addRow("%s: new row, port not a number", tag(e)) << e << false << u("新") << u("5a") << false;
+            QTest::addRow("%s: new row, name already there", tag(e)) << e << false << u("已有") << u("5000") << true;
+            QTest::addRow("%s: new row, name empty", tag(e)) << e << false << QString() << u("5000") << true;
+            QTest::addRow("%s: changed row, port out of range", tag(e)) << e << true << u("已有") << u("-2147483649") << false;
+            QTest::addRow("%s: changed row, renamed onto another", tag(e)) << e << true << u("另一") << u("5000") << true;
+        }
     }
 
     void abandonedRowNotStoredByMove()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         QFETCH(bool, editing);
         QFETCH(QString, name);
         QFETCH(QString, port);
@@ -812,16 +963,22 @@ private slots:
         QCOMPARE(dir->rows(u("MatrixDB.DB")).size(), before.size() + 1);
     }
 
+    void writingOutsideEditRefused_data() { engineRows(); }
     void writingOutsideEditRefused()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->addUser(u("admin"), u("admin"), 0);
         auto t = open(u("RoleDB.db"));
         QVERIFY(refusal([&] { t->fieldByName(u("PASSWORD")).setAsString(u("x")); }).contains(u("PASSWORD")));
         QCOMPARE(dir->rows(u("RoleDB.db")), Rows({{u("admin"), u("admin"), u("0")}}));
     }
 
+    void closeDropsUnpostedRow_data() { engineRows(); }
     void closeDropsUnpostedRow()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->createEmptyTable(u("RoleDB.db"));
         auto t = open(u("RoleDB.db"));
         t->append();
@@ -830,8 +987,11 @@ private slots:
         QVERIFY(dir->rows(u("RoleDB.db")).isEmpty());
     }
 
+    void movingPostsWrittenRow_data() { engineRows(); }
     void movingPostsWrittenRow()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->addUser(u("admin"), u("admin"), 0);
         auto t = open(u("RoleDB.db"));
         t->edit();
@@ -843,8 +1003,11 @@ private slots:
 
     // --- cursor -----------------------------------------------------------------------------
 
+    void beginningAndEnd_data() { engineRows(); }
     void beginningAndEnd()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->createEmptyTable(u("ScreenDescDB"));
         auto t = open(u("ScreenDescDB"));
         QVERIFY(t->isEmpty());
@@ -860,8 +1023,11 @@ private slots:
         QCOMPARE(t->fieldByName(u("SCREEN_NO")).asInteger(), 1); // still on the last row
     }
 
+    void deleteMovesToNextRow_data() { engineRows(); }
     void deleteMovesToNextRow()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->addMatrix(u("M"), u("VCA"), 3, 2, true, u("离线模式"));
         dir->addMatrix(u("Other"), u("VCA"), 1, 1, true, u("离线模式"));
         auto t = open(u("ChannelDescDB.DB"), u("MatrixName = 'M'"));
@@ -887,8 +1053,11 @@ private slots:
         QCOMPARE(column(u("ChannelDescDB.DB"), 0), QStringList({u("Other"), u("Other")}));
     }
 
+    void findKeyMissKeepsCurrentRow_data() { engineRows(); }
     void findKeyMissKeepsCurrentRow()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->writeDelivered();
         auto t = open(u("MatrixDB.DB"));
         QVERIFY(t->findKey(u("离线演示矩阵")));
@@ -904,8 +1073,11 @@ private slots:
         QVERIFY(refusal([&] { open(u("ScreenDescDB"))->findKey(u("x")); }).contains(u("no key")));
     }
 
+    void findKeyOfLongIdentifier_data() { engineRows(); }
     void findKeyOfLongIdentifier()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         // An identifier stored cut to 40 bytes is found by the text it was written with.
         const QString longName = u("矩阵").repeated(11); // 44 bytes
         dir->addMatrix(longName, u("VCA"), 0, 0, true, u("离线模式"));
@@ -919,19 +1091,24 @@ private slots:
 
     void filterMatchesExactlyThatName_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("name");
-        QTest::newRow("quote inside") << u("A'B");
-        QTest::newRow("quote at end") << u("AB'");
-        QTest::newRow("injection") << u("x' OR '1'='1");
-        QTest::newRow("statement") << u("'; DROP TABLE ChannelDescDB; --");
-        QTest::newRow("like wildcards") << u("%_*");
-        QTest::newRow("double quote and backslash") << u("a\"b\\c");
-        QTest::newRow("equals and spaces") << u("a = 'b'");
-        QTest::newRow("chinese") << u("矩阵A");
+        for (const Engine e : engines) {
+            QTest::addRow("%s: quote inside", tag(e)) << e << u("A'B");
+            QTest::addRow("%s: quote at end", tag(e)) << e << u("AB'");
+            QTest::addRow("%s: injection", tag(e)) << e << u("x' OR '1'='1");
+            QTest::addRow("%s: statement", tag(e)) << e << u("'; DROP TABLE ChannelDescDB; --");
+            QTest::addRow("%s: like wildcards", tag(e)) << e << u("%_*");
+            QTest::addRow("%s: double quote and backslash", tag(e)) << e << u("a\"b\\c");
+            QTest::addRow("%s: equals and spaces", tag(e)) << e << u("a = 'b'");
+            QTest::addRow("%s: chinese", tag(e)) << e << u("矩阵A");
+        }
     }
 
     void filterMatchesExactlyThatName()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         QFETCH(QString, name);
         for (const QString &other : {u("A"), u("B"), u("a'b"), u("矩阵a"), u("x"), u("1")})
             dir->addMatrix(other, u("VCA"), 1, 0, true, u("离线模式"));
@@ -953,8 +1130,11 @@ private slots:
         QCOMPARE(dir->rows(u("ChannelDescDB.DB")).size(), total - 3);
     }
 
+    void filterIsCaseSensitiveAndSwitchable_data() { engineRows(); }
     void filterIsCaseSensitiveAndSwitchable()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->addMatrix(u("Abc"), u("VCA"), 1, 1, true, u("离线模式"));
         dir->addMatrix(u("abc"), u("VCA"), 2, 0, true, u("离线模式"));
         Table t;
@@ -996,8 +1176,11 @@ private slots:
         QCOMPARE(t.filter(), QString()); // the refused text is not kept
     }
 
+    void filterOnUnknownFieldThrowsOnOpen_data() { engineRows(); }
     void filterOnUnknownFieldThrowsOnOpen()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->createEmptyTable(u("ChannelDescDB.DB"));
         Table t;
         t.setDatabaseName(dir->databaseFolder());
@@ -1010,8 +1193,11 @@ private slots:
 
     // --- several handles --------------------------------------------------------------------
 
+    void twoHandlesSeeEachOther_data() { engineRows(); }
     void twoHandlesSeeEachOther()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->writeDelivered();
         auto a = open(u("MatrixDB.DB"));
         auto b = open(u("MatrixDB.DB"));
@@ -1084,31 +1270,35 @@ private slots:
 
     // A transaction stores all its posts at once when committed; the rows are the handle's
     // own until then. Afterwards each post is its own transaction again.
+    void transactionStoresAllAtCommit_data() { engineRows(); }
     void transactionStoresAllAtCommit()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->createEmptyTable(u("ChannelDescDB.DB"));
         auto t = open(u("ChannelDescDB.DB"));
-        RawConnection other(t->filePath());
+        RawConnection other(*dir, u("ChannelDescDB.DB"));
+        const bool files = engine == Engine::SQLite; // whose commits can be counted
         {
             store::Transaction change({t.get()});
-            const CommitCounter counter(store::detail::connection(*t));
+            const std::unique_ptr<CommitCounter> counter(files ? new CommitCounter(store::detail::connection(*t)) : nullptr);
             for (int k = 1; k <= 177; ++k)
                 addRow(*t, {{u("MatrixName"), u("M")}, {u("ChannelType"), u("In")}, {u("ChannelNo"), QString::number(k)}});
             QCOMPARE(t->recordCount(), 177);
             QCOMPARE(other.count(u("ChannelDescDB")), 0);
-            QCOMPARE(counter.commits(), 0);
+            QVERIFY(!counter || counter->commits() == 0);
             QVERIFY(refusal([&] { store::Transaction second({t.get()}); }).contains(u("transaction")));
             change.commit();
-            QCOMPARE(counter.commits(), 1);
+            QVERIFY(!counter || counter->commits() == 1);
         }
         QCOMPARE(other.count(u("ChannelDescDB")), 177);
         const QStringList numbers = column(u("ChannelDescDB.DB"), 3);
         QCOMPARE(numbers.size(), 177);
         QCOMPARE(numbers.first(), u("1"));
         QCOMPARE(numbers.last(), u("177"));
-        const CommitCounter counter(store::detail::connection(*t));
+        const std::unique_ptr<CommitCounter> counter(files ? new CommitCounter(store::detail::connection(*t)) : nullptr);
         addRow(*t, {{u("MatrixName"), u("N")}});
-        QCOMPARE(counter.commits(), 1);
+        QVERIFY(!counter || counter->commits() == 1);
         QCOMPARE(other.count(u("ChannelDescDB")), 178);
     }
 
@@ -1117,15 +1307,20 @@ private slots:
     // closed), nothing in any of them; the handles then show the stored rows only and work on.
     void transactionOverSeveralTables_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("ending");
-        QTest::newRow("committed") << u("commit");
-        QTest::newRow("the caller gives up") << u("give up");
-        QTest::newRow("a refused post in the last table") << u("refused");
-        QTest::newRow("a table closed") << u("close");
+        for (const Engine e : engines) {
+            QTest::addRow("%s: committed", tag(e)) << e << u("commit");
+            QTest::addRow("%s: the caller gives up", tag(e)) << e << u("give up");
+            QTest::addRow("%s: a refused post in the last table", tag(e)) << e << u("refused");
+            QTest::addRow("%s: a table closed", tag(e)) << e << u("close");
+        }
     }
 
     void transactionOverSeveralTables()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         QFETCH(QString, ending);
         dir->addMatrix(u("已有"), u("VCA"), 1, 1, true, u("离线模式"));
         const QVector<Rows> before{dir->rows(u("MatrixDB.DB")), dir->rows(u("ChannelDescDB.DB")), dir->rows(u("ScreenDescDB"))};
@@ -1143,7 +1338,7 @@ private slots:
             QCOMPARE(matrices->recordCount(), 2);
             // Another program reads the tables as stored, at once.
             for (const char *file : {"MatrixDB", "ChannelDescDB", "ScreenDescDB"}) {
-                RawConnection other(dir->databaseFolder() + u("/") + QLatin1String(file) + u(".DB"));
+                RawConnection other(*dir, QLatin1String(file) + u(".DB"));
                 QCOMPARE(other.count(QLatin1String(file)), qint64(before.at(file[0] == 'M' ? 0 : file[0] == 'C' ? 1 : 2).size()));
             }
             if (ending == u("refused")) {
@@ -1166,7 +1361,8 @@ private slots:
             QCOMPARE(stored.at(2).size(), before.at(2).size());
             QCOMPARE(stored.at(2).last(), (QStringList{u("新"), u("1"), QString()}));
             // No journal is left beside the tables.
-            QCOMPARE(QDir(dir->databaseFolder()).entryList(QDir::Files).filter(u("-")), QStringList());
+            if (engine == Engine::SQLite)
+                QCOMPARE(QDir(dir->databaseFolder()).entryList(QDir::Files).filter(u("-")), QStringList());
         } else {
             QVERIFY2(!error.isEmpty(), qPrintable(ending));
             if (ending == u("close"))
@@ -1186,15 +1382,18 @@ private slots:
     // Another program writing one of the tables: the transaction waits about a second for it,
     // then refuses naming that table, and holds nothing afterwards. While the transaction is
     // open, another program's writing waits for it the same way.
+    void transactionAndAnotherWriter_data() { engineRows(); }
     void transactionAndAnotherWriter()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->addMatrix(u("已有"), u("VCA"), 1, 1, true, u("离线模式"));
         auto matrices = open(u("MatrixDB.DB"));
         auto channels = open(u("ChannelDescDB.DB"));
         auto presets = open(u("ScreenDescDB"));
         {
-            RawConnection other(channels->filePath());
-            QVERIFY(other.exec(u("BEGIN IMMEDIATE; DELETE FROM ChannelDescDB")));
+            RawConnection other(*dir, u("ChannelDescDB.DB"));
+            QVERIFY(other.exec(holdForWriting(engine, u("ChannelDescDB"))));
             QElapsedTimer clock;
             clock.start();
             const QString msg = refusal([&] { store::Transaction change({matrices.get(), channels.get(), presets.get()}); });
@@ -1204,17 +1403,18 @@ private slots:
         }
         // Nothing is held: another program writes every table at once.
         for (const Table *t : {matrices.get(), channels.get(), presets.get()}) {
-            RawConnection other(t->filePath());
-            QVERIFY(other.exec(u("BEGIN IMMEDIATE; COMMIT")));
+            RawConnection other(*dir, t->tableName());
+            QVERIFY(other.exec(writeAtOnce(engine, t->schema()->sqlName)));
         }
 
         store::Transaction change({matrices.get(), channels.get(), presets.get()});
         addRow(*matrices, {{u("Name"), u("新")}});
-        RawConnection other(presets->filePath());
-        QVERIFY(!other.exec(u("BEGIN IMMEDIATE"))); // held for the transaction, also unchanged
+        RawConnection other(*dir, u("ScreenDescDB"));
+        QVERIFY(!other.exec(writeAtOnce(engine, u("ScreenDescDB")))); // held for the transaction, also unchanged
+        QVERIFY(other.exec(u("ROLLBACK")) || engine == Engine::SQLite);
         QCOMPARE(other.count(u("ScreenDescDB")), 32);
         change.commit();
-        QVERIFY(other.exec(u("BEGIN IMMEDIATE; ROLLBACK")));
+        QVERIFY(other.exec(writeAtOnce(engine, u("ScreenDescDB"))));
     }
 
     // A table an older console left with a write-ahead log is changed over to the rollback
@@ -1246,28 +1446,37 @@ private slots:
     // --- access rights and other programs ----------------------------------------------------
 
     // Tables the user may not write are still read (the login must work from a read-only
-    // program folder); only storing is refused, naming the table.
+    // program folder, or as a database user who may only read); only storing is refused,
+    // naming the table.
     void readOnlyTables_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<bool>("folderReadOnly");
-        QTest::newRow("read-only folder") << true;
-        QTest::newRow("read-only files") << false;
+        QTest::newRow("sqlite: read-only folder") << Engine::SQLite << true;
+        QTest::newRow("sqlite: read-only files") << Engine::SQLite << false;
+        QTest::newRow("postgresql: a database user who may only read") << Engine::PostgreSQL << false;
     }
 
     void readOnlyTables()
     {
+        QFETCH(Engine, engine);
         QFETCH(bool, folderReadOnly);
+        useEngine(engine);
         // A root test reads as nobody, who must reach the folder: under /tmp, not TMPDIR.
         QTemporaryDir base((::geteuid() == 0 ? u("/tmp") : QDir::tempPath()) + u("/sarvelon-ro-XXXXXX"));
         QVERIFY(base.isValid());
-        const QString folder = base.path() + u("/KorvathDB");
-        QVERIFY(QDir().mkpath(folder));
-        store::writeDeliveredTables(folder);
+        const QString files = base.path() + u("/KorvathDB");
+        const QString folder = engine == Engine::SQLite ? files : dir->databaseFolder();
+        QVERIFY(QDir().mkpath(files));
+        if (engine == Engine::SQLite)
+            store::writeDeliveredTables(folder);
+        else
+            dir->writeDelivered();
         store::ensureConfigTable(folder);
-        const auto readAll = [&](const QString &table) {
+        const auto readAll = [&](const QString &from, const QString &table) {
             Rows rows;
             Table t;
-            t.setDatabaseName(folder);
+            t.setDatabaseName(from);
             t.setTableName(table);
             t.open();
             for (t.first(); !t.eof(); t.next()) {
@@ -1280,25 +1489,16 @@ private slots:
         };
         QVector<Rows> before;
         for (const store::TableSchema &s : store::allSchemas())
-            before << readAll(s.table);
+            before << readAll(folder, s.table);
 
-        using Perm = QFileDevice;
-        const Perm::Permissions readable = Perm::ReadOwner | Perm::ReadGroup | Perm::ReadOther;
-        const Perm::Permissions enterable = Perm::ExeOwner | Perm::ExeGroup | Perm::ExeOther;
-        const Perm::Permissions writable = Perm::WriteOwner | Perm::WriteGroup | Perm::WriteOther;
-        QVERIFY(QFile::setPermissions(base.path(), readable | enterable | Perm::WriteOwner));
-        for (const store::TableSchema &s : store::allSchemas())
-            QVERIFY(QFile::setPermissions(folder + u("/") + s.fileName, folderReadOnly ? readable | Perm::WriteOwner : readable));
-        QVERIFY(QFile::setPermissions(folder, folderReadOnly ? readable | enterable : readable | enterable | writable));
-
-        const QString answer = runUnprivileged([&]() -> QString {
+        const auto check = [&](const QString &from) -> QString {
             for (int i = 0; i < store::allSchemas().size(); ++i) {
                 const QString table = store::allSchemas().at(i).table;
-                if (readAll(table) != before.at(i))
+                if (readAll(from, table) != before.at(i))
                     return table + u(" reads differently");
             }
             Table users;
-            users.setDatabaseName(folder);
+            users.setDatabaseName(from);
             users.setTableName(u("RoleDB.db"));
             users.open();
             if (!users.findKey(u("admin")))
@@ -1314,32 +1514,55 @@ private slots:
             if (users.fieldByName(u("PASSWORD")).asString() != password || !users.findKey(u("oper")))
                 return u("the handle lost its rows");
             return QString();
-        });
-        QVERIFY(QFile::setPermissions(folder, readable | enterable | Perm::WriteOwner));
-        if (answer.startsWith(u("skip:")))
-            QSKIP(qPrintable(answer));
-        QCOMPARE(answer, QString());
+        };
+
+        if (engine == Engine::PostgreSQL) {
+            testsupport::PgCluster &pg = testsupport::PgCluster::instance();
+            pg.exec(u("CREATE ROLE reader LOGIN")); // once per server
+            QCOMPARE(pg.exec(u("GRANT USAGE ON SCHEMA %1 TO reader; GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO reader").arg(dir->schema())),
+                     QString());
+            const TempProgramFolder reader(*dir, u("reader"));
+            QCOMPARE(check(reader.databaseFolder()), QString());
+        } else {
+            using Perm = QFileDevice;
+            const Perm::Permissions readable = Perm::ReadOwner | Perm::ReadGroup | Perm::ReadOther;
+            const Perm::Permissions enterable = Perm::ExeOwner | Perm::ExeGroup | Perm::ExeOther;
+            const Perm::Permissions writable = Perm::WriteOwner | Perm::WriteGroup | Perm::WriteOther;
+            QVERIFY(QFile::setPermissions(base.path(), readable | enterable | Perm::WriteOwner));
+            for (const store::TableSchema &s : store::allSchemas())
+                QVERIFY(QFile::setPermissions(folder + u("/") + s.fileName, folderReadOnly ? readable | Perm::WriteOwner : readable));
+            QVERIFY(QFile::setPermissions(folder, folderReadOnly ? readable | enterable : readable | enterable | writable));
+            const QString answer = runUnprivileged([&] { return check(folder); });
+            QVERIFY(QFile::setPermissions(folder, readable | enterable | Perm::WriteOwner));
+            if (answer.startsWith(u("skip:")))
+                QSKIP(qPrintable(answer));
+            QCOMPARE(answer, QString());
+        }
         for (int i = 0; i < store::allSchemas().size(); ++i)
-            QCOMPARE(readAll(store::allSchemas().at(i).table), before.at(i));
+            QCOMPARE(readAll(folder, store::allSchemas().at(i).table), before.at(i));
     }
 
     // Another program holding a table: reading goes on, storing is refused within about a
     // second (not after a long freeze of the window), and nothing is half-written.
     void lockedByAnotherProgram_data()
     {
+        QTest::addColumn<Engine>("engine");
         QTest::addColumn<bool>("exclusive");
-        QTest::newRow("another program writing") << false;
-        QTest::newRow("another program holding it exclusively") << true;
+        for (const Engine e : engines) {
+            QTest::addRow("%s: another program writing", tag(e)) << e << false;
+            QTest::addRow("%s: another program holding it exclusively", tag(e)) << e << true;
+        }
     }
 
     void lockedByAnotherProgram()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         QFETCH(bool, exclusive);
         dir->writeDelivered();
         const Rows before = dir->rows(u("MatrixDB.DB"));
-        auto other = std::make_unique<RawConnection>(dir->databaseFolder() + u("/MatrixDB.DB"));
-        QVERIFY(other->exec(exclusive ? u("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM MatrixDB")
-                                      : u("BEGIN IMMEDIATE; DELETE FROM MatrixDB")));
+        auto other = std::make_unique<RawConnection>(*dir, u("MatrixDB.DB"));
+        QVERIFY(other->exec(exclusive ? holdExclusively(engine, u("MatrixDB")) : holdForWriting(engine, u("MatrixDB"))));
 
         Table t;
         t.setDatabaseName(dir->databaseFolder());
@@ -1373,8 +1596,76 @@ private slots:
         QCOMPARE(t.fieldByName(u("Type")).asString(), u("AV"));
     }
 
+    // The lock table made at start: its key is the matrix and the output together; rows read
+    // in the order of matrix (code page 936 bytes) and then output number.
+    void lockTable_data() { engineRows(); }
+    void lockTable()
+    {
+        QFETCH(Engine, engine);
+        useEngine(engine);
+        store::ensureConfigTable(dir->databaseFolder());
+        auto t = open(u("LockDB"));
+        QVERIFY(t->isEmpty());
+        const auto lock = [&](const QString &matrix, int output, const QString &owner) {
+            addRow(*t, {{u("MatrixName"), matrix}, {u("OutputNo"), QString::number(output)}, {u("Owner"), owner},
+                        {u("Reason"), u("直播中")}, {u("EndTime"), u("2024-06-01T18:00:00Z")}});
+        };
+        lock(u("网口矩阵"), 12, u("admin"));
+        lock(u("串口矩阵"), 3, u("oper"));
+        lock(u("网口矩阵"), 2, u("oper"));
+        QCOMPARE(dir->rows(u("LockDB")).size(), 3);
+        QStringList order;
+        for (const Row &r : dir->rows(u("LockDB")))
+            order << r.at(0) + r.at(1);
+        QCOMPARE(order, QStringList({u("串口矩阵3"), u("网口矩阵2"), u("网口矩阵12")}));
+
+        // The same output of the same matrix once only; another matrix's output 2 is free.
+        const QString msg = refusal([&] { lock(u("网口矩阵"), 2, u("admin")); });
+        QVERIFY2(msg.contains(u("LockDB")) && msg.contains(u("OutputNo")) && msg.contains(u("网口矩阵")), qPrintable(msg));
+        t->cancel();
+        lock(u("串口矩阵"), 2, u("admin"));
+        for (const QString &field : {u("OutputNo"), u("Owner"), u("EndTime")}) {
+            t->append();
+            t->fieldByName(u("MatrixName")).setAsString(u("M"));
+            for (const QString &other : {u("OutputNo"), u("Owner"), u("EndTime")})
+                if (other != field)
+                    t->fieldByName(other).setAsString(u("1"));
+            QVERIFY(refusal([&] { t->post(); }).contains(field));
+            t->cancel();
+        }
+
+        // Found by both key fields in three steps, or by the matrix alone (its first output).
+        t->setKey();
+        t->setKeyValue(u("MatrixName"), u("网口矩阵"));
+        t->setKeyValue(u("OutputNo"), 12);
+        QVERIFY(t->gotoKey());
+        QCOMPARE(t->fieldByName(u("Owner")).asString(), u("admin"));
+        t->setKey();
+        t->setKeyValue(u("MatrixName"), u("网口矩阵"));
+        t->setKeyValue(u("OutputNo"), 5);
+        QVERIFY(!t->gotoKey());
+        QVERIFY(t->findKey(u("网口矩阵")));
+        QCOMPARE(t->fieldByName(u("OutputNo")).asInteger(), 2);
+        QCOMPARE(dir->rows(u("LockDB"), u("MatrixName = '串口矩阵'")).size(), 2);
+    }
+
+    // What the server keeps: texts as Unicode, logical fields as booleans, integers as
+    // integers, empty fields as NULL, beside the row identity.
+    void rawStorageOnServer()
+    {
+        useEngine(Engine::PostgreSQL);
+        dir->addMatrix(u("网口矩阵"), u("VCA"), 0, 0, true, u("网口"), QString(), u("127.0.0.1"), u("44599"));
+        const QVector<QStringList> rows = testsupport::PgCluster::instance().query(
+            u("SELECT \"Name\", \"Audio\", pg_typeof(\"Audio\")::text, pg_typeof(\"Port\")::text, \"Port\", \"ComNum\" IS NULL, "
+              "length(\"Name\"), octet_length(\"Name\"), row_id FROM %1.\"MatrixDB\"").arg(dir->schema()));
+        QCOMPARE(rows, QVector<QStringList>({{u("网口矩阵"), u("t"), u("boolean"), u("bigint"), u("44599"), u("t"), u("4"), u("12"), u("1")}}));
+    }
+
+    void moveToPositions_data() { engineRows(); }
     void moveToPositions()
     {
+        QFETCH(Engine, engine);
+        useEngine(engine);
         dir->addMatrix(u("M"), u("VCA"), 3, 0, true, u("离线模式"));
         auto t = open(u("ChannelDescDB.DB"));
         QVERIFY(t->moveTo(2));

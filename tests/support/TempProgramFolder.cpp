@@ -1,10 +1,15 @@
 #include "tests/support/TempProgramFolder.h"
 
 #include "store/Table.h"
+#include "store/TableSchema.h"
+#include "store/TableCopy.h"
 #include "store/Transaction.h"
+#include "tests/support/PgCluster.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 #include <sqlite3.h>
 
@@ -29,21 +34,73 @@ void setIfGiven(store::Table &t, const char *field, const QString &value)
 
 } // namespace
 
-TempProgramFolder::TempProgramFolder()
+QString engineName(Engine engine) { return engine == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgresql"); }
+
+TempProgramFolder::TempProgramFolder(Engine engine) : m_engine(engine)
 {
     if (m_dir.isValid())
         QDir().mkpath(databaseFolder());
+    if (engine == Engine::PostgreSQL) {
+        static int made = 0;
+        useServer(QStringLiteral("t%1_%2").arg(QCoreApplication::applicationPid()).arg(++made), QStringLiteral("postgres"));
+    }
+}
+
+TempProgramFolder::TempProgramFolder(const TempProgramFolder &tables, const QString &databaseUser)
+    : m_engine(tables.engine())
+{
+    if (m_dir.isValid())
+        QDir().mkpath(databaseFolder());
+    if (m_engine == Engine::PostgreSQL)
+        useServer(tables.schema(), databaseUser);
 }
 
 TempProgramFolder::~TempProgramFolder() = default;
 
-bool TempProgramFolder::isValid() const { return m_dir.isValid() && QDir(databaseFolder()).exists(); }
+void TempProgramFolder::useServer(const QString &schema, const QString &databaseUser)
+{
+    PgCluster &pg = PgCluster::instance();
+    if (!pg.ok()) {
+        m_error = QStringLiteral("the test's PostgreSQL server: ") + pg.error();
+        return;
+    }
+    m_schema = schema;
+    m_connection = pg.connection(databaseUser);
+    QSaveFile conf(appDirectory() + QStringLiteral("engine.conf"));
+    conf.open(QIODevice::WriteOnly);
+    conf.write(QStringLiteral("engine = postgresql\nconnection = %1\nschema = %2\n").arg(m_connection, m_schema).toUtf8());
+    if (!conf.commit())
+        m_error = QStringLiteral("cannot write engine.conf");
+}
+
+bool TempProgramFolder::isValid() const { return m_dir.isValid() && QDir(databaseFolder()).exists() && m_error.isEmpty(); }
+
+QString TempProgramFolder::error() const { return m_error; }
 
 QString TempProgramFolder::appDirectory() const { return m_dir.path() + QLatin1Char('/'); }
 
 QString TempProgramFolder::databaseFolder() const { return appDirectory() + QStringLiteral("KorvathDB"); }
 
-void TempProgramFolder::writeDelivered() { store::writeDeliveredTables(databaseFolder()); }
+void TempProgramFolder::writeDelivered()
+{
+    if (m_engine == Engine::SQLite) {
+        store::writeDeliveredTables(databaseFolder());
+        return;
+    }
+    // The same rows, copied in from files written as the build writes them.
+    QTemporaryDir files;
+    store::writeDeliveredTables(files.path());
+    store::EngineConfig from, to;
+    from.folder = files.path();
+    to.kind = store::EngineConfig::Kind::PostgreSQL;
+    to.connection = m_connection;
+    to.schema = m_schema;
+    store::CopyOptions options;
+    options.replace = true;
+    options.tables = QStringList{QStringLiteral("MatrixDB.DB"), QStringLiteral("ChannelDescDB.DB"), QStringLiteral("ScreenDescDB"),
+                                 QStringLiteral("RoleDB.db")};
+    store::copyTables(from, to, options);
+}
 
 void TempProgramFolder::ensureConfig() { store::ensureConfigTable(databaseFolder()); }
 
@@ -157,6 +214,12 @@ void TempProgramFolder::createEmptyTable(const QString &table)
 
 void TempProgramFolder::execSql(const QString &table, const QString &sql)
 {
+    if (m_engine == Engine::PostgreSQL) {
+        const QString error = PgCluster::instance().exec(QStringLiteral("SET search_path TO %1; %2").arg(m_schema, sql));
+        if (!error.isEmpty())
+            qFatal("%s: %s", qPrintable(sql), qPrintable(error));
+        return;
+    }
     store::Table t;
     t.setDatabaseName(databaseFolder());
     t.setTableName(table);
@@ -171,6 +234,10 @@ void TempProgramFolder::execSql(const QString &table, const QString &sql)
 
 void TempProgramFolder::removeTable(const QString &table)
 {
+    if (m_engine == Engine::PostgreSQL) {
+        execSql(table, QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(store::schemaFor(table)->sqlName));
+        return;
+    }
     store::Table t;
     t.setDatabaseName(databaseFolder());
     t.setTableName(table);

@@ -16,6 +16,10 @@
 // A helper that needs one of the four delivered tables and finds it missing creates it empty,
 // so a test can start from an empty catalogue without writeDelivered(). Config.DB is created
 // only by ensureConfig() and setTimeout().
+//
+// On PostgreSQL (TempProgramFolder dir(testsupport::Engine::PostgreSQL)) the folder's
+// engine.conf names a schema of its own on the test program's throwaway server (PgCluster.h),
+// so the same helpers, the windows and other processes started on the folder all use it.
 
 #include <QMap>
 #include <QString>
@@ -24,6 +28,11 @@
 #include <QVector>
 
 namespace testsupport {
+
+enum class Engine { SQLite, PostgreSQL };
+
+// "sqlite" or "postgresql", as a test row names the engine.
+QString engineName(Engine engine);
 
 // A catalogue row with its channel and preset rows. Fields left empty are not written
 // (stay empty), whatever ComType says; so an empty port reads as empty (the console uses 5555).
@@ -47,12 +56,21 @@ struct MatrixSpec
 class TempProgramFolder
 {
 public:
-    TempProgramFolder();     // a fresh temporary folder holding an empty KorvathDB folder
+    // A fresh temporary folder holding an empty KorvathDB folder (and, on PostgreSQL, the
+    // engine.conf of a schema of its own, empty).
+    explicit TempProgramFolder(Engine engine = Engine::SQLite);
+    // A program folder of its own on the server tables of `tables`, connecting as another
+    // database user (a console whose user may only read, say).
+    TempProgramFolder(const TempProgramFolder &tables, const QString &databaseUser);
     ~TempProgramFolder();
     TempProgramFolder(const TempProgramFolder &) = delete;
     TempProgramFolder &operator=(const TempProgramFolder &) = delete;
 
     bool isValid() const;
+    QString error() const;          // why it is not valid
+    Engine engine() const { return m_engine; }
+    QString schema() const { return m_schema; } // on PostgreSQL
+    QString connection() const { return m_connection; } // on PostgreSQL: engine.conf's string
     QString appDirectory() const;   // the program folder, with a trailing "/"
     QString databaseFolder() const; // appDirectory() + "KorvathDB"
 
@@ -76,9 +94,10 @@ public:
     void addUser(const QString &userName, const QString &password, int role);
 
     void createEmptyTable(const QString &table); // e.g. "MatrixDB.DB"; nothing when it exists
-    void removeTable(const QString &table);      // delete the table's file
-    // Runs SQL on a table's file as another program would, past the table layer: for rows
-    // the program itself would never store (a number field holding text, say).
+    void removeTable(const QString &table);      // delete the table's file (or server table)
+    // Runs SQL on a table's file (on the server: in the folder's schema) as another program
+    // would, past the table layer: for rows the program itself would never store (a number
+    // field holding text, say).
     void execSql(const QString &table, const QString &sql);
 
     // Every row the table shows (with the filter "Field = 'value'" when one is given), each as
@@ -86,7 +105,13 @@ public:
     QVector<QStringList> rows(const QString &table, const QString &filter = QString()) const;
 
 private:
+    void useServer(const QString &schema, const QString &databaseUser);
+
     QTemporaryDir m_dir;
+    Engine m_engine = Engine::SQLite;
+    QString m_schema;
+    QString m_connection;
+    QString m_error;
 };
 
 } // namespace testsupport
