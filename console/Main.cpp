@@ -99,6 +99,7 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::FormShow()
 {
+    watchTables();
     try {
         RebuildTabs();
         TabControl1Change();

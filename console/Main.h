@@ -33,6 +33,9 @@ class RouteBox;
 class StringGrid;
 class TForm8;
 class TForm9;
+namespace store {
+class TableWatch;
+}
 
 using store::MatrixRecord;
 
@@ -167,6 +170,16 @@ public:
     // ---- MainTimeout.cpp: the reply time-out and About.
     void N8Click();
     void N10Click();
+
+    // ---- MainWatch.cpp: changes to the tables, by this console or another on the same tables.
+    // The tables' watch names the tables changed; they are acted on at the first moment no
+    // exchange with the matrix runs and no modal window is open, never inside a wait.
+    void TablesChanged(const QStringList &tables);
+    // The catalogue, channel or preset descriptions changed (any of "MatrixDB.DB",
+    // "ChannelDescDB.DB", "ScreenDescDB" among tables).
+    void CatalogueChanged(const QStringList &tables);
+    // The output locks changed ("LockDB").
+    void LocksChanged();
 
     // State of the loaded matrix.
     QString AppDirectory;
@@ -352,6 +365,12 @@ private:
     // MainTimeout.cpp
     void readStoredTimeout();
     bool findTimeoutRow();
+
+    // MainWatch.cpp
+    void watchTables();
+    void applyTableChanges();
+    store::TableWatch *Watch = nullptr;
+    QStringList m_changedTables; // named by the watch, not yet acted on
 
     QString m_programFolder;
     bool m_shown = false;
