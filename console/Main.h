@@ -273,6 +273,12 @@ private:
     QMap<int, QString> presetDescriptions();
     // Presets the last status reply of the loaded matrix reported empty (it reports 1 to 8).
     std::array<bool, 33> m_reportedEmpty{};
+    // The entries a refresh last gave the preset list, and the count of the list's changes
+    // just after: while nothing else has changed the list, it still shows them.
+    QStringList m_presetEntries;
+    quint64 m_presetListChanges = 0;
+    quint64 m_presetEntriesAt = ~quint64(0);
+    bool m_presetListWatched = false;
 
     // MainTimeout.cpp
     void readStoredTimeout();

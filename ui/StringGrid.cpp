@@ -98,15 +98,12 @@ public:
         if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
             return;
         QString &cell = m_cells[size_t(row * m_cols + col)];
-        // A redraw writes the same few label strings over and over: a cell that reads the
-        // same takes the writer's string, so that the next redraw finds it shared at once.
-        if (cell.isSharedWith(value))
+        // A redraw writes the same few label strings over and over: a cell that holds the
+        // writer's string, or reads the same, is left as it is. Taking the writer's string
+        // there would free the cell's own, a cost a redraw of a grid written cell by cell
+        // pays for every cell, more than all the rest of the redraw.
+        if (cell.size() == value.size() && (value.isEmpty() || cell.isSharedWith(value) || cell == value))
             return;
-        if (cell == value) {
-            if (!cell.isEmpty()) // an empty text has nothing to share
-                cell = value;
-            return;
-        }
         cell = value;
         if (col >= 1 && row >= 1)
             ++m_bodyWrites;
@@ -139,7 +136,9 @@ public:
 
     // While batching, body cells change without a notice each and are listed instead.
     void setBatching(bool on) { m_batching = on; }
-    QVector<QPoint> takeChanged() { return std::exchange(m_changed, {}); }
+    // The cells listed while batching, kept (with the list's room) until cleared.
+    const QVector<QPoint> &changed() const { return m_changed; }
+    void clearChanged() { m_changed.clear(); }
 
     bool isSelected(int col, int row) const { return col == m_selCol && row == m_selRow; }
     quint64 bodyWrites() const { return m_bodyWrites; }
@@ -294,9 +293,15 @@ StringGrid::Batch::~Batch()
 void StringGrid::endBatch()
 {
     m_model->setBatching(false);
-    const QVector<QPoint> changed = m_model->takeChanged();
+    const QVector<QPoint> &changed = m_model->changed();
     if (changed.isEmpty())
         return;
+    repaintChanged(changed);
+    m_model->clearChanged();
+}
+
+void StringGrid::repaintChanged(const QVector<QPoint> &changed)
+{
     // Only the changed cells on screen are repainted; past a few hundred, the screenful.
     const QRect shown = viewport()->rect();
     const int firstCol = columnAt(0), firstRow = rowAt(0);

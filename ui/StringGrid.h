@@ -106,6 +106,7 @@ private:
     void requestCell(int col, int row);
     void moveKeyFrame(int col, int row);
     void endBatch();
+    void repaintChanged(const QVector<QPoint> &changed);
     void keepLookWhenDisabled();
     static void keepLookWhenDisabled(QWidget *widget);
     void focusShown();
