@@ -13,10 +13,12 @@
 #include "ui/Messages.h"
 #include "ui/StringGrid.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QStaticText>
 #include <QStyle>
 #include <QTest>
 
@@ -49,7 +51,7 @@ public:
 };
 
 // The floor's widget: the cells a refresh repaints, each filled and labelled with one call
-// apiece, nothing else.
+// apiece, the labels laid out once beforehand, nothing else.
 class BareCells : public QWidget
 {
 public:
@@ -58,16 +60,22 @@ public:
         QRect rect;
         QString label;
     };
-    BareCells(std::vector<Cell> cells, const QFont &font, int margin, QWidget *parent)
-        : QWidget(parent), m_cells(std::move(cells)), m_margin(margin)
+    BareCells(const std::vector<Cell> &cells, const QFont &font, int margin, QWidget *parent) : QWidget(parent)
     {
         setFont(font);
         setAttribute(Qt::WA_OpaquePaintEvent);
+        const int lineHeight = QFontMetrics(font).height();
+        for (const Cell &c : cells) {
+            QStaticText text(c.label);
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), font);
+            m_cells.push_back({c.rect, QPointF(c.rect.left() + margin, c.rect.top() + (c.rect.height() - lineHeight) / 2), text});
+        }
     }
     QRegion region() const
     {
         QRegion r;
-        for (const Cell &c : m_cells)
+        for (const Laid &c : m_cells)
             r += c.rect;
         return r;
     }
@@ -76,15 +84,20 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        for (const Cell &c : m_cells) {
+        for (const Laid &c : m_cells) {
             painter.fillRect(c.rect, Qt::white);
-            painter.drawText(c.rect.adjusted(m_margin, 0, -m_margin, 0), Qt::AlignLeft | Qt::AlignVCenter, c.label);
+            painter.drawStaticText(c.at, c.text);
         }
     }
 
 private:
-    std::vector<Cell> m_cells;
-    int m_margin;
+    struct Laid
+    {
+        QRect rect;
+        QPointF at;
+        QStaticText text;
+    };
+    std::vector<Laid> m_cells;
 };
 
 // The medians of one session, in seconds; empty when it could not be measured.
@@ -141,7 +154,7 @@ std::optional<RefreshSession> measureSession(const std::string &figure)
     // The floor's window: as large as the console's, the bare widget where the grid's body is.
     QWidget floorWindow;
     floorWindow.setGeometry(form.geometry());
-    auto *bare = new BareCells(std::move(cells), grid->font(),
+    auto *bare = new BareCells(cells, grid->font(),
                                grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1, &floorWindow);
     bare->setGeometry(QRect(viewport->mapTo(&form, QPoint(0, 0)), viewport->size()));
     floorWindow.show();
@@ -252,7 +265,7 @@ double refresh72FloorRatio()
         return -1;
     note(figure, describe(*s) + ", against the floor: 240 raw blocking \"00#\" round trips, each followed by a bare "
                      "widget in a window of the same size repainting the same " + std::to_string(s->cells)
-                     + " rectangles with the same labels (a fill and a text each) " + micros(s->floor)
+                     + " rectangles with the same labels (a fill and a text laid out beforehand each) " + micros(s->floor)
                      + " (of which the repaint " + micros(s->floorPaint) + "; medians, alternating blocks, back to back)");
     return s->refresh / s->floor;
 }

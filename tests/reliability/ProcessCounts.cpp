@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include <cstddef>
 #include <ctime>
 #include <malloc.h>
 #include <unistd.h>
@@ -17,7 +18,9 @@
 #endif
 
 #ifdef SOAK_SANITIZED
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator statistics (compiler-rt's allocator_interface.h, which GCC does
+// not install).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
 namespace reliability {
