@@ -24,6 +24,7 @@ class QPushButton;
 class QTabBar;
 class QToolBar;
 class QToolButton;
+class ModelChanges;
 class RouteBox;
 class StringGrid;
 class TForm8;
@@ -276,9 +277,8 @@ private:
     // The entries a refresh last gave the preset list, and the count of the list's changes
     // just after: while nothing else has changed the list, it still shows them.
     QStringList m_presetEntries;
-    quint64 m_presetListChanges = 0;
+    ModelChanges *m_presetListChanges = nullptr; // made with the first refresh
     quint64 m_presetEntriesAt = ~quint64(0);
-    bool m_presetListWatched = false;
 
     // MainTimeout.cpp
     void readStoredTimeout();

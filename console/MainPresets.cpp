@@ -5,10 +5,10 @@
 #include "core/Commands.h"
 #include "store/TableScope.h"
 #include "ui/Messages.h"
+#include "ui/ModelChanges.h"
 #include "ui/StringGrid.h"
 #include "ui/Text.h"
 
-#include <QAbstractItemModel>
 #include <QDebug>
 #include <QItemSelectionModel>
 #include <QListWidget>
@@ -129,32 +129,23 @@ void TForm1::applyStatusToPresets(const std::array<int, 33> &presets)
     // current entry, scrolled to the top. Entries that read the same are kept rather than
     // made anew, which a refresh of an unchanged matrix would otherwise pay for every time;
     // and while the list has not changed since the last refresh, it is not read either.
-    if (!m_presetListWatched) {
-        m_presetListWatched = true;
-        QAbstractItemModel *model = ListBox1->model();
-        const auto changed = [this] { ++m_presetListChanges; };
-        connect(model, &QAbstractItemModel::dataChanged, this, changed);
-        connect(model, &QAbstractItemModel::rowsInserted, this, changed);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
-        connect(model, &QAbstractItemModel::rowsMoved, this, changed);
-        connect(model, &QAbstractItemModel::modelReset, this, changed);
-        connect(model, &QAbstractItemModel::layoutChanged, this, changed);
-    }
+    if (!m_presetListChanges)
+        m_presetListChanges = new ModelChanges(ListBox1->model());
     if (ListBox1->count() != entries.size()) {
         ListBox1->clear();
         ListBox1->addItems(entries);
         m_presetEntries = entries;
-        m_presetEntriesAt = m_presetListChanges;
+        m_presetEntriesAt = m_presetListChanges->count();
         return;
     }
-    if (m_presetEntriesAt != m_presetListChanges || entries != m_presetEntries) {
+    if (m_presetEntriesAt != m_presetListChanges->count() || entries != m_presetEntries) {
         for (int i = 0; i < entries.size(); ++i) {
             QListWidgetItem *item = ListBox1->item(i);
             if (item->text() != entries[i])
                 item->setText(entries[i]);
         }
         m_presetEntries = entries;
-        m_presetEntriesAt = m_presetListChanges;
+        m_presetEntriesAt = m_presetListChanges->count();
     }
     // Each only when the list is not so already: none of them is free.
     if (ListBox1->selectionModel()->hasSelection())
