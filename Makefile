@@ -43,8 +43,9 @@ check: deps
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# The reliability suite with its long cases, in the sanitizer build of make check, and one
-# line of figures (scripts/reliability.sh).
+# The reliability suite with its long cases (the soak among them, the longest), in the
+# sanitizer build of make check, and its figures: one line of the suite's, one of the soak's
+# (scripts/reliability.sh).
 reliability: deps
 	cmake -S . -B $(CHECK) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVELON_SANITIZE=ON
 	cmake --build $(CHECK) -j $(JOBS) --target reliability-tests

@@ -15,6 +15,7 @@ const std::vector<Measurement> &measurements()
         {"redraw_72_ratio", "ratio", redraw72Ratio},
         {"startup_ratio", "ratio", startupRatio},
         {"rss_72_ratio", "ratio", rss72Ratio},
+        {"refresh_72_floor_ratio", "ratio", refresh72FloorRatio},
         {"refresh_72_paint_ratio", "ratio", refresh72PaintRatio},
         {"grid_vs_itemview_ratio", "ratio", gridVsItemViewRatio},
         {"preset_refresh_ratio", "ratio", presetRefreshRatio},

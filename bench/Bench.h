@@ -35,9 +35,10 @@ double serialCommandRatio();
 double redraw72Ratio(); // RedrawBench.cpp
 double startupRatio();   // ProcessBench.cpp
 double rss72Ratio();
-double refresh72PaintRatio(); // PaintBench.cpp
+double refresh72FloorRatio(); // RefreshBench.cpp
+double refresh72PaintRatio();
 double timedRefresh(TForm1 &form);
-double gridVsItemViewRatio();
+double gridVsItemViewRatio(); // PaintBench.cpp
 double presetRefreshRatio();  // PresetBench.cpp
 double route9600Ratio();      // LineSpeedBench.cpp
 double refresh72At9600Ratio();

@@ -25,6 +25,7 @@ public:
 
     // VmHWM of /proc/<pid>/status in KiB: the peak resident memory so far; -1 when unread.
     long peakResidentKib() const;
+    pid_t pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

@@ -1,6 +1,5 @@
-// Figures of the routing grid with its painting included: a full status refresh of a 72 x 72
-// matrix up to the repainted grid, next to a raw round trip of the same bytes; and writing and
-// painting every cell of our string grid, next to the item view a Qt user would pick.
+// Writing and painting every cell of our string grid, next to the item view a Qt user would
+// pick.
 
 #include "Bench.h"
 #include "BenchFolder.h"
@@ -62,96 +61,6 @@ const std::array<QString, 8> &labels()
 }
 
 } // namespace
-
-// The timed part of a refresh: "更新状态" up to the repainted grid (a function of its own so
-// that a profiler can be pointed at it). Returns the seconds of the repaint alone.
-double timedRefresh(TForm1 &form)
-{
-    form.DelegateButton2Click(form.Button2, false);
-    const double t0 = wallSeconds();
-    paintPending();
-    return wallSeconds() - t0;
-}
-
-double refresh72PaintRatio()
-{
-    const std::string figure = "refresh_72_paint_ratio";
-    testsupport::TempProgramFolder dir;
-    QDir().mkpath(dir.appDirectory() + QStringLiteral("ports"));
-    const QString ptyLink = dir.appDirectory() + QStringLiteral("ports/COM1");
-    if (!writeCatalogue(dir, Catalogue{}, figure))
-        return -1;
-    SimulatorThread sim(routedMatrix(kSize, ptyLink));
-    if (!sim.begin())
-        return -1;
-
-    Messages::setTestMode(true);
-    Messages::clearRecords();
-    TForm1 form(dir.appDirectory());
-    form.Link->setCommTimeout(1000);
-    form.show(); // maximised; loads the matrix: "test", "I", "00#"
-    if (!QTest::qWaitForWindowExposed(&form) || form.StringGrid1->RowCount() != kSize + 1
-        || form.StringGrid1->Cells(1, 1) != QStringLiteral(" V")) {
-        note(figure, "the 72 x 72 matrix did not load");
-        return -1;
-    }
-    QWidget *viewport = form.StringGrid1->viewport();
-    PaintCounter counter(viewport);
-    const QString expected = form.StringGrid1->Cells(kSize, kSize);
-    const QString ok = QString::fromUtf8("更新状态成功!");
-    const int visibleCols = form.StringGrid1->columnAt(viewport->width() - 1) + 1;
-    const int visibleRows = form.StringGrid1->rowAt(viewport->height() - 1) + 1;
-
-    // One pty cannot have two readers: blocks of each in turn, the window's port closed while
-    // the raw client has the line. Back to back within a block, nothing paused.
-    const int rounds = 6, perRound = 40, warmUp = 5;
-    std::vector<double> refresh, repaint, raw;
-    int failures = 0;
-    for (int round = 0; round < rounds; ++round) {
-        form.Link->MSComm1()->setPortOpen(false);
-        {
-            RawSerial line(ptyLink.toStdString());
-            if (!line.isOpen())
-                return -1;
-            for (int i = 0; i < warmUp + perRound; ++i) {
-                const double t0 = wallSeconds();
-                failures += line.exchange("00#", "I", 1000) ? 0 : 1;
-                if (i >= warmUp)
-                    raw.push_back(wallSeconds() - t0);
-            }
-        }
-        form.Link->MSComm1()->setPortOpen(true);
-        for (int i = 0; i < warmUp + perRound; ++i) {
-            staleGrid(form, kSize);
-            Messages::clearRecords();
-            const int paintsBefore = counter.paints;
-            const double t0 = wallSeconds();
-            const double painted = timedRefresh(form);
-            const double t = wallSeconds() - t0;
-            const bool good = Messages::texts() == QStringList{ok} && form.StringGrid1->Cells(kSize, kSize) == expected
-                              && form.StringGrid1->Cells(1, 1) == QStringLiteral(" V") && counter.paints > paintsBefore;
-            failures += good ? 0 : 1;
-            if (i >= warmUp) {
-                refresh.push_back(t);
-                repaint.push_back(painted);
-            }
-        }
-    }
-    form.Link->closeLinks();
-    if (failures) {
-        note(figure, std::to_string(failures) + " exchanges or refreshes failed");
-        return -1;
-    }
-    const double f = median(refresh), r = median(raw);
-    note(figure, std::to_string(refresh.size()) + " refreshes after every route moved, each up to the repainted grid ("
-                     + std::to_string(visibleCols) + " x " + std::to_string(visibleRows)
-                     + " cells visible in the maximised window on a " + std::to_string(form.screen()->size().width())
-                     + " x " + std::to_string(form.screen()->size().height()) + " screen) " + micros(f)
-                     + " (of which the repaint " + micros(median(repaint)) + "), "
-                     + std::to_string(raw.size()) + " raw blocking \"00#\" round trips " + micros(r)
-                     + " (medians, alternating blocks, back to back); simulator in a thread of its own");
-    return f / r;
-}
 
 double gridVsItemViewRatio()
 {

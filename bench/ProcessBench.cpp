@@ -5,12 +5,16 @@
 #include "Bench.h"
 #include "BenchFolder.h"
 #include "ChildProcess.h"
+#include "ResidentParts.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace bench {
@@ -59,11 +63,13 @@ struct ConsoleFolder
     QString ptyLink() const { return dir.appDirectory() + QStringLiteral("ports/COM1"); }
 };
 
-// One run: seconds from the spawn to the mark, and the peak resident memory then.
+// One run: seconds from the spawn to the mark, the peak resident memory then, and where the
+// resident memory lies at the mark.
 struct Run
 {
     double seconds = -1;
     long peakKib = -1;
+    ResidentParts parts;
 };
 
 Run runOnce(const std::string &program, const std::vector<std::string> &env, const std::string &markName)
@@ -77,6 +83,8 @@ Run runOnce(const std::string &program, const std::vector<std::string> &env, con
         return run;
     run.seconds = marked - child.startSeconds();
     run.peakKib = child.peakResidentKib();
+    char real[PATH_MAX];
+    readResidentParts(child.pid(), ::realpath(program.c_str(), real) ? std::string(real) : program, run.parts);
     return run;
 }
 
@@ -124,6 +132,7 @@ double rss72Ratio()
     loginEnv.push_back(std::string("SARVELON_BENCH_PASSWORD=") + BenchPassword);
     const int runs = 5;
     std::vector<double> console, minimal;
+    std::vector<Run> consoleRuns;
     for (int i = 0; i < runs; ++i) {
         for (int k = 0; k < 2; ++k) {
             const bool consoleTurn = (i + k) % 2 == 0;
@@ -135,9 +144,15 @@ double rss72Ratio()
                 return -1;
             }
             (consoleTurn ? console : minimal).push_back(double(run.peakKib));
+            if (consoleTurn)
+                consoleRuns.push_back(run);
         }
     }
     const double c = median(console), m = median(minimal);
+    // Where the console's memory lies, in the run of the median peak (runs is odd).
+    const auto middle = std::find_if(consoleRuns.begin(), consoleRuns.end(), [c](const Run &r) { return double(r.peakKib) == c; });
+    note("rss_72_parts", "sarvelon's resident memory at the mark " + mebibytes(middle->parts.total()) + ": "
+                             + describe(middle->parts) + " MiB (/proc/<pid>/smaps, the run of the median peak)");
     note(figure, std::to_string(runs) + " runs each, alternating; peak resident memory (VmHWM): sarvelon logged in "
                      "with the 72 x 72 matrix loaded and painted " + mebibytes(c) + ", minimal Qt dialog painted "
                      + mebibytes(m) + " (medians)");

@@ -29,6 +29,7 @@ class QShortcut;
 class QTabBar;
 class QToolBar;
 class QToolButton;
+class ModelChanges;
 class RouteBox;
 class StringGrid;
 class TForm8;
@@ -361,6 +362,11 @@ private:
     QMap<int, QString> presetDescriptions();
     // Presets the last status reply of the loaded matrix reported empty (it reports 1 to 8).
     std::array<bool, 33> m_reportedEmpty{};
+    // The entries a refresh last gave the preset list, and the count of the list's changes
+    // just after: while nothing else has changed the list, it still shows them.
+    QStringList m_presetEntries;
+    ModelChanges *m_presetListChanges = nullptr; // made with the first refresh
+    quint64 m_presetEntriesAt = ~quint64(0);
 
     // MainTimeout.cpp
     void readStoredTimeout();

@@ -5,13 +5,18 @@
 #include "core/Commands.h"
 #include "store/TableScope.h"
 #include "ui/Messages.h"
+#include "ui/ModelChanges.h"
 #include "ui/StringGrid.h"
 #include "ui/Text.h"
 
 #include <QDebug>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
+
+#include <array>
 
 using Outcome = link::DeviceLink::Outcome;
 using ui::uiText;
@@ -94,39 +99,61 @@ void TForm1::applyStatusToPresets(const std::array<int, 33> &presets)
     for (int n = 1; n <= 32; ++n)
         anyStored = anyStored || presets[n] != 0;
     const QMap<int, QString> descriptions = anyStored ? presetDescriptions() : QMap<int, QString>();
+    // The entries without a description of their own, made once: every refresh lists them.
+    static const auto fixed = [](const QString &suffix) {
+        std::array<QString, 33> texts;
+        for (int n = 1; n <= 32; ++n)
+            texts[size_t(n)] = QString::number(n) + suffix;
+        return texts;
+    };
+    static const std::array<QString, 33> notStored = fixed(QStringLiteral(":NULL"));
+    static const std::array<QString, 33> undescribed = fixed(uiText(":预置场景"));
     QStringList entries;
+    entries.reserve(32);
     for (int n = 1; n <= 32; ++n) {
-        const QString number = QString::number(n);
         if (presets[n] == 0) {
-            entries << number + QStringLiteral(":NULL");
+            entries << notStored[size_t(n)];
             continue;
         }
         // A stored preset with no description row of its own still gets its entry, since
         // the entry's position is the preset number.
         const auto row = descriptions.constFind(n);
         if (row == descriptions.constEnd() || *row == QLatin1String("NULL"))
-            entries << number + uiText(":预置场景");
+            entries << undescribed[size_t(n)];
         else
-            entries << number + QStringLiteral(":") + *row;
+            entries << QString::number(n) + QStringLiteral(":") + *row;
     }
     for (int n = 1; n <= 32; ++n)
         m_reportedEmpty[n] = n <= ReportedPresets && presets[n] == 0;
     // The list comes out as emptied and refilled: the entries above, nothing selected, no
     // current entry, scrolled to the top. Entries that read the same are kept rather than
-    // made anew, which a refresh of an unchanged matrix would otherwise pay for every time.
+    // made anew, which a refresh of an unchanged matrix would otherwise pay for every time;
+    // and while the list has not changed since the last refresh, it is not read either.
+    if (!m_presetListChanges)
+        m_presetListChanges = new ModelChanges(ListBox1->model());
     if (ListBox1->count() != entries.size()) {
         ListBox1->clear();
         ListBox1->addItems(entries);
+        m_presetEntries = entries;
+        m_presetEntriesAt = m_presetListChanges->count();
         return;
     }
-    for (int i = 0; i < entries.size(); ++i) {
-        QListWidgetItem *item = ListBox1->item(i);
-        if (item->text() != entries[i])
-            item->setText(entries[i]);
+    if (m_presetEntriesAt != m_presetListChanges->count() || entries != m_presetEntries) {
+        for (int i = 0; i < entries.size(); ++i) {
+            QListWidgetItem *item = ListBox1->item(i);
+            if (item->text() != entries[i])
+                item->setText(entries[i]);
+        }
+        m_presetEntries = entries;
+        m_presetEntriesAt = m_presetListChanges->count();
     }
-    ListBox1->clearSelection();
-    ListBox1->setCurrentItem(nullptr);
-    ListBox1->scrollToTop();
+    // Each only when the list is not so already: none of them is free.
+    if (ListBox1->selectionModel()->hasSelection())
+        ListBox1->clearSelection();
+    if (ListBox1->currentItem())
+        ListBox1->setCurrentItem(nullptr);
+    if (ListBox1->verticalScrollBar()->value() != ListBox1->verticalScrollBar()->minimum())
+        ListBox1->scrollToTop();
 }
 
 int TForm1::selectedPreset() const

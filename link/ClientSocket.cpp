@@ -13,6 +13,7 @@ ClientSocket::ClientSocket(QObject *parent) : QObject(parent), m_socket(new QTcp
 {
     // Loopback and plain addresses only: no proxy is ever consulted.
     m_socket->setProxy(QNetworkProxy::NoProxy);
+    updateTrailTransport();
 
     connect(m_socket, &QTcpSocket::connected, this, [this] {
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -67,6 +68,7 @@ void ClientSocket::setAddress(const QString &address)
     if (address != m_address)
         refuseChangeWhileActive();
     m_address = address;
+    updateTrailTransport();
 }
 
 void ClientSocket::setPort(int port)
@@ -74,6 +76,7 @@ void ClientSocket::setPort(int port)
     if (port != m_port)
         refuseChangeWhileActive();
     m_port = port;
+    updateTrailTransport();
 }
 
 void ClientSocket::refuseChangeWhileActive() const
@@ -82,9 +85,9 @@ void ClientSocket::refuseChangeWhileActive() const
         throw SocketError("Can't change value while socket is active");
 }
 
-QString ClientSocket::trailTransport() const
+void ClientSocket::updateTrailTransport()
 {
-    return QStringLiteral("%1:%2").arg(m_address).arg(m_port);
+    m_trail.setTransport(QStringLiteral("%1:%2").arg(m_address).arg(m_port));
 }
 
 bool ClientSocket::Active() const
@@ -140,15 +143,15 @@ void ClientSocket::SendText(const QByteArray &text)
 {
     if (!Connected() || text.isEmpty())
         return;
+    m_trail.traffic(trail::Direction::Sent, text); // first: once the bytes are out, the console only waits
     m_socket->write(text);
     m_socket->flush(); // to the kernel now, not on the next event loop pass
-    trail::traffic(m_trailLabel, trailTransport(), trail::Direction::Sent, text);
 }
 
 QByteArray ClientSocket::ReceiveText()
 {
     const QByteArray bytes = m_socket->readAll();
-    trail::traffic(m_trailLabel, trailTransport(), trail::Direction::Received, bytes);
+    m_trail.traffic(trail::Direction::Received, bytes);
     return bytes;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PlatformError.h"
+#include "link/Trail.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -37,7 +38,7 @@ public:
     void setPort(int port);
     int Port() const { return m_port; }
     // Who talks through the socket (a matrix's name, a tool), for the traffic trail.
-    void setTrailLabel(const QString &label) { m_trailLabel = label; }
+    void setTrailLabel(const QString &label) { m_trail.setLabel(label); }
 
     void setActive(bool active); // true: open (asynchronous connect); false: close
     bool Active() const;         // open or connecting
@@ -74,11 +75,11 @@ private:
     void postError(int code, const QString &why);
     void deliverError(int code, const QString &why);
     void refuseChangeWhileActive() const;
-    QString trailTransport() const;
+    void updateTrailTransport();
 
     QTcpSocket *m_socket;
     QString m_address;
-    QString m_trailLabel;
+    trail::Talker m_trail;
     int m_port = 0;
     quint64 m_generation = 0; // one per Open(): stale notifications of an earlier one are dropped
     bool m_closing = false;

@@ -70,13 +70,17 @@ void DeviceLink::setTrailLabel(const QString &matrixName)
 void DeviceLink::setConnection(const QString &comType, const QString &ip, int port)
 {
     m_mode = comType;
+    m_kind = comType == QString::fromUtf8(Serial)    ? Mode::Serial
+             : comType == QString::fromUtf8(Network) ? Mode::Network
+             : comType == QString::fromUtf8(Offline) ? Mode::Offline
+                                                     : Mode::Other;
     m_ip = ip;
     m_port = port;
 }
 
-bool DeviceLink::isSerial() const { return m_mode == QString::fromUtf8(Serial); }
-bool DeviceLink::isNetwork() const { return m_mode == QString::fromUtf8(Network); }
-bool DeviceLink::isOffline() const { return m_mode == QString::fromUtf8(Offline); }
+bool DeviceLink::isSerial() const { return m_kind == Mode::Serial; }
+bool DeviceLink::isNetwork() const { return m_kind == Mode::Network; }
+bool DeviceLink::isOffline() const { return m_kind == Mode::Offline; }
 
 core::RouteContext DeviceLink::routeContext(bool vca, bool audioEnabled) const
 {

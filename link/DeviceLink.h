@@ -142,6 +142,7 @@ private:
     MSComm *m_comm;
     ClientSocket *m_socket;
     QString m_mode;
+    enum class Mode { Other, Serial, Network, Offline } m_kind = Mode::Other; // m_mode, compared once
     QString m_ip;
     int m_port = 5555;
     int m_commTimeout = 1000;

@@ -1,5 +1,6 @@
 #include "link/MSComm.h"
 
+#include "link/PortWrite.h"
 #include "link/Trail.h"
 
 #include <QCoreApplication>
@@ -92,6 +93,7 @@ MSComm::MSComm(QObject *parent)
 {
     connect(m_port, &QSerialPort::readyRead, this, &MSComm::onReadyRead);
     connect(m_port, &QSerialPort::errorOccurred, this, &MSComm::onPortError);
+    updateTrailTransport();
 }
 
 MSComm::~MSComm()
@@ -123,6 +125,12 @@ QString MSComm::devicePath() const
             return link;
     }
     return QStringLiteral("/dev/ttyS%1").arg(m_commPort - 1);
+}
+
+void MSComm::setCommPort(int port)
+{
+    m_commPort = port;
+    updateTrailTransport();
 }
 
 void MSComm::setSettings(const QString &settings)
@@ -192,6 +200,7 @@ void MSComm::setPortOpen(bool open)
         throw SerialError(QStringLiteral("Invalid port number %1").arg(m_commPort).toStdString());
     }
     m_openPath = path;
+    updateTrailTransport();
     m_port->setPortName(path);
     // Stored before the open, applied by it.
     m_port->setBaudRate(m_baud);
@@ -244,21 +253,28 @@ void MSComm::setOutput(const QByteArray &text)
 {
     if (!m_port->isOpen() || text.isEmpty())
         return;
-    m_port->write(text);
-    m_port->flush(); // hand it to the driver now rather than on the next event loop pass
-    trail::traffic(m_trailLabel, trailTransport(), trail::Direction::Sent, text);
+    // The trail's line first, so that once the bytes are out the console only waits.
+    m_trail.traffic(trail::Direction::Sent, text);
+    // With nothing of its own waiting, the bytes go to the driver at once, as flush() would
+    // send them, and the port has no write notifier for the event loop to serve afterwards;
+    // what the driver does not take now goes through the port as before.
+    const qint64 now = m_port->bytesToWrite() == 0 ? portio::writeNow(m_port->handle(), text.constData(), text.size()) : 0;
+    if (now < text.size()) {
+        m_port->write(text.constData() + now, text.size() - now);
+        m_port->flush(); // hand it to the driver now rather than on the next event loop pass
+    }
 }
 
 QByteArray MSComm::Input()
 {
     const QByteArray bytes = m_port->isOpen() ? m_port->readAll() : QByteArray();
-    trail::traffic(m_trailLabel, trailTransport(), trail::Direction::Received, bytes);
+    m_trail.traffic(trail::Direction::Received, bytes);
     return bytes;
 }
 
-QString MSComm::trailTransport() const
+void MSComm::updateTrailTransport()
 {
-    return QStringLiteral("COM%1 %2").arg(m_commPort).arg(m_openPath);
+    m_trail.setTransport(QStringLiteral("COM%1 %2").arg(m_commPort).arg(m_openPath));
 }
 
 void MSComm::onReadyRead()

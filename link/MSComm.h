@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PlatformError.h"
+#include "link/Trail.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -31,11 +32,11 @@ public:
     void setAppDirectory(const QString &dir); // with trailing "/"
     QString appDirectory() const { return m_appDirectory; }
     // Who talks through the port (a matrix's name, a tool), for the traffic trail.
-    void setTrailLabel(const QString &label) { m_trailLabel = label; }
+    void setTrailLabel(const QString &label) { m_trail.setLabel(label); }
     QString devicePath() const;               // the device port n resolves to
 
     int CommPort() const { return m_commPort; }
-    void setCommPort(int port) { m_commPort = port; }
+    void setCommPort(int port);
     QString Settings() const { return m_settings; }
     void setSettings(const QString &settings); // "9600,N,8,1  "; throws SerialError if malformed
 
@@ -73,12 +74,12 @@ private:
     void onPortError();
     void applySettings();
     QString openFailureReason(const QString &path) const;
-    QString trailTransport() const;
+    void updateTrailTransport();
 
     QSerialPort *m_port;
     QString m_appDirectory;
     QString m_openPath; // the device last opened
-    QString m_trailLabel;
+    trail::Talker m_trail;
     int m_commPort = 1;
     QString m_settings;
     int m_baud = 9600;

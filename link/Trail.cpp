@@ -22,12 +22,15 @@ QString readable(const QByteArray &bytes)
     return QString::fromStdString(shown(bytes));
 }
 
-void traffic(const QString &label, const QString &transport, Direction direction, const QByteArray &bytes)
+void Talker::traffic(Direction direction, const QByteArray &bytes) const
 {
     if (bytes.isEmpty() || !lcLink().isInfoEnabled())
         return;
-    qCInfo(lcLink).noquote() << QString::fromStdString(
-        core::traffic::line(label.toStdString(), transport.toStdString(), direction, shown(bytes)));
+    // To the message handlers as qCInfo() hands a message over, without the debug stream or a
+    // format to parse: the same text, made for a fraction of the work, twice every exchange.
+    const std::string line = core::traffic::line(m_label, m_transport, direction, shown(bytes));
+    const QMessageLogContext context(QT_MESSAGELOG_FILE, QT_MESSAGELOG_LINE, QT_MESSAGELOG_FUNC, lcLink().categoryName());
+    qt_message_output(QtInfoMsg, context, QString::fromUtf8(line.data(), qsizetype(line.size())));
 }
 
 } // namespace link::trail

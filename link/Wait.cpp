@@ -4,31 +4,40 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
-#include <QTimer>
 
 namespace link {
 
 namespace {
 
-// The signal every running wait listens to.
-class Waker : public QObject
+// A wait's own loop, ended by a wake or by its deadline's timer (a timer of the loop itself:
+// no timer object to make and destroy for every wait). The running loops of a thread form a
+// stack, as waits nest, and a wake ends every one of them.
+class WaitLoop : public QEventLoop
 {
-    Q_OBJECT
-signals:
-    void woke();
+public:
+    WaitLoop() : m_outer(s_innermost) { s_innermost = this; }
+    ~WaitLoop() override { s_innermost = m_outer; }
+    static void wakeAll()
+    {
+        for (WaitLoop *loop = s_innermost; loop; loop = loop->m_outer)
+            loop->quit();
+    }
+
+protected:
+    void timerEvent(QTimerEvent *) override { quit(); }
+
+private:
+    WaitLoop *m_outer;
+    static thread_local WaitLoop *s_innermost;
 };
 
-Waker &waker()
-{
-    static Waker instance;
-    return instance;
-}
+thread_local WaitLoop *WaitLoop::s_innermost = nullptr;
 
 } // namespace
 
 void wakeWaits()
 {
-    emit waker().woke();
+    WaitLoop::wakeAll();
 }
 
 bool waitUntil(int ms, const std::function<bool()> &condition)
@@ -42,20 +51,16 @@ bool waitUntil(int ms, const std::function<bool()> &condition)
     if (condition())
         return true;
 
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&waker(), &Waker::woke, &loop, &QEventLoop::quit);
+    WaitLoop loop;
     for (;;) {
         const qint64 left = ms - clock.elapsed();
         if (left <= 0)
             return false;
-        deadline.start(static_cast<int>(left));
+        const int deadline = loop.startTimer(static_cast<int>(left), Qt::PreciseTimer);
         // Returns when woken or at the deadline; at once, with -1, while the application
         // is quitting, which would otherwise turn this into a busy loop until the deadline.
         const int how = loop.exec();
+        loop.killTimer(deadline);
         if (condition())
             return true;
         if (how < 0)
@@ -69,5 +74,3 @@ void pumpEvents(int ms)
 }
 
 } // namespace link
-
-#include "Wait.moc"

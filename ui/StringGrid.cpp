@@ -1,5 +1,6 @@
 #include "ui/StringGrid.h"
 
+#include <QAbstractSlider>
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QPainter>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -99,15 +101,12 @@ public:
         if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
             return;
         QString &cell = m_cells[size_t(row * m_cols + col)];
-        // A redraw writes the same few label strings over and over: a cell that reads the
-        // same takes the writer's string, so that the next redraw finds it shared at once.
-        if (cell.isSharedWith(value))
+        // A redraw writes the same few label strings over and over: a cell that holds the
+        // writer's string, or reads the same, is left as it is. Taking the writer's string
+        // there would free the cell's own, a cost a redraw of a grid written cell by cell
+        // pays for every cell, more than all the rest of the redraw.
+        if (cell.size() == value.size() && (value.isEmpty() || cell.isSharedWith(value) || cell == value))
             return;
-        if (cell == value) {
-            if (!cell.isEmpty()) // an empty text has nothing to share
-                cell = value;
-            return;
-        }
         cell = value;
         if (col >= 1 && row >= 1)
             ++m_bodyWrites;
@@ -140,7 +139,9 @@ public:
 
     // While batching, body cells change without a notice each and are listed instead.
     void setBatching(bool on) { m_batching = on; }
-    QVector<QPoint> takeChanged() { return std::exchange(m_changed, {}); }
+    // The cells listed while batching, kept (with the list's room) until cleared.
+    const QVector<QPoint> &changed() const { return m_changed; }
+    void clearChanged() { m_changed.clear(); }
 
     bool isSelected(int col, int row) const { return col == m_selCol && row == m_selRow; }
 
@@ -260,7 +261,6 @@ StringGrid::StringGrid(QWidget *parent)
         h->setHighlightSections(false);
         h->setMouseTracking(true);
         h->viewport()->setMouseTracking(true);
-        h->viewport()->installEventFilter(this);
     }
     viewport()->setMouseTracking(true);
     // The fixed row and column are dark where they hold headings and end with the matrix:
@@ -271,6 +271,9 @@ StringGrid::StringGrid(QWidget *parent)
         "QTableCornerButton::section { background-color: #505050; border: 1px solid #303030; }"));
     setDefaultColWidth(40);
     setDefaultRowHeight(40);
+    keepLookWhenDisabled();
+    for (QWidget *part : findChildren<QWidget *>())
+        part->installEventFilter(this);
 }
 
 StringGrid::~StringGrid() = default;
@@ -324,9 +327,15 @@ StringGrid::Batch::~Batch()
 void StringGrid::endBatch()
 {
     m_model->setBatching(false);
-    const QVector<QPoint> changed = m_model->takeChanged();
+    const QVector<QPoint> &changed = m_model->changed();
     if (changed.isEmpty())
         return;
+    repaintChanged(changed);
+    m_model->clearChanged();
+}
+
+void StringGrid::repaintChanged(const QVector<QPoint> &changed)
+{
     // Only the changed cells on screen are repainted; past a few hundred, the screenful.
     const QRect shown = viewport()->rect();
     const int firstCol = columnAt(0), firstRow = rowAt(0);
@@ -374,10 +383,69 @@ const QStaticText &StringGrid::cellText(const QString &text, int width)
     return *m_laidOut.insert(text, laid);
 }
 
+// The grid is disabled for the few milliseconds of every command it starts, and refuses
+// input then; it looks the same meanwhile, as the grid of the original toolkit does. So the
+// disabled colours are the active ones, and a change of the enabled state repaints nothing.
+void StringGrid::keepLookWhenDisabled()
+{
+    keepLookWhenDisabled(this);
+    // The parts under the style sheet (scroll bars, headings) do not inherit the grid's palette.
+    for (QWidget *part : findChildren<QWidget *>())
+        keepLookWhenDisabled(part);
+}
+
+void StringGrid::keepLookWhenDisabled(QWidget *widget)
+{
+    QPalette look = widget->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        look.setBrush(QPalette::Disabled, r, look.brush(QPalette::Active, r));
+    }
+    if (look != widget->palette())
+        widget->setPalette(look);
+}
+
+namespace {
+
+// Holds back the repaints the widgets ask for while it lives: what they handle meanwhile
+// does not change their look.
+class Unpainted
+{
+public:
+    explicit Unpainted(std::initializer_list<QWidget *> widgets)
+    {
+        for (QWidget *w : widgets) {
+            if (w->updatesEnabled()) {
+                w->setAttribute(Qt::WA_UpdatesDisabled, true);
+                m_held.push_back(w);
+            }
+        }
+    }
+    ~Unpainted()
+    {
+        for (QWidget *w : m_held)
+            w->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
+    Unpainted(const Unpainted &) = delete;
+    Unpainted &operator=(const Unpainted &) = delete;
+
+private:
+    std::vector<QWidget *> m_held;
+};
+
+} // namespace
+
 void StringGrid::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange)
         m_laidOutWidth = -1; // laid out again in the new font
+    if (event->type() == QEvent::PaletteChange)
+        keepLookWhenDisabled();
+    if (event->type() == QEvent::EnabledChange) {
+        const Unpainted held({this});
+        QTableView::changeEvent(event);
+        return;
+    }
     QTableView::changeEvent(event);
 }
 
@@ -440,7 +508,7 @@ void StringGrid::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     painter.setFont(font());
     const bool active = isActiveWindow();
-    const QPalette::ColorGroup group = !isEnabled() ? QPalette::Disabled : active ? QPalette::Active : QPalette::Inactive;
+    const QPalette::ColorGroup group = active ? QPalette::Active : QPalette::Inactive;
     const QColor textColor = palette().color(group, QPalette::Text);
     const QColor tinted = over(palette().color(group, QPalette::Base), bodyTint());
     const int lineHeight = fontMetrics().height();
@@ -624,12 +692,24 @@ void StringGrid::mouseMoveEvent(QMouseEvent *event)
 
 bool StringGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseMove) {
+    if (event->type() == QEvent::PaletteChange && watched->isWidgetType())
+        keepLookWhenDisabled(static_cast<QWidget *>(watched));
+    if (event->type() == QEvent::EnabledChange && watched->isWidgetType()) {
+        // A scroll bar let go in the middle of a drag shows it: that one repaints.
+        auto *slider = qobject_cast<QAbstractSlider *>(watched);
+        if (!slider || !slider->isSliderDown()) {
+            const Unpainted held({static_cast<QWidget *>(watched)});
+            static_cast<QObject *>(watched)->event(event); // its own handling, without a filter
+            return true;
+        }
+    }
+    const bool heading = watched == m_top->viewport() || watched == m_left->viewport();
+    if (heading && event->type() == QEvent::MouseMove) {
         auto *me = static_cast<QMouseEvent *>(event);
         const QPoint p = mapFromGlobal(me->globalPosition().toPoint());
         pointerAt(p);
         emit mouseMoved(me->modifiers(), p.x(), p.y());
-    } else if (event->type() == QEvent::Leave) {
+    } else if (heading && event->type() == QEvent::Leave) {
         setHot(0, 0); // the part entered next sets it again
     }
     return QTableView::eventFilter(watched, event);
@@ -718,17 +798,41 @@ void StringGrid::moveKeyFrame(int col, int row)
     viewport()->update(cellRect(m_keyCol, m_keyRow));
 }
 
-// The frame shows only while the grid has the keyboard.
+// A grid being disabled keeps the keyboard, as a disabled control of the original toolkit
+// does: a key typed during a command goes nowhere, rather than to the next control (the tabs,
+// a layer box), and no focus moves away and straight back, repainting both on its way.
+bool StringGrid::focusNextPrevChild(bool next)
+{
+    if (!isEnabled() && hasFocus())
+        return true;
+    return QTableView::focusNextPrevChild(next);
+}
+
+// The frame shows only while the grid has the keyboard; besides it, only the style's frame
+// around the grid may show the focus: nothing else is repainted.
 void StringGrid::focusInEvent(QFocusEvent *event)
 {
-    QTableView::focusInEvent(event);
-    viewport()->update(cellRect(m_keyCol, m_keyRow));
+    {
+        const Unpainted held({this, viewport()});
+        QTableView::focusInEvent(event);
+    }
+    focusShown();
 }
 
 void StringGrid::focusOutEvent(QFocusEvent *event)
 {
-    QTableView::focusOutEvent(event);
-    viewport()->update(cellRect(m_keyCol, m_keyRow));
+    {
+        const Unpainted held({this, viewport()});
+        QTableView::focusOutEvent(event);
+    }
+    focusShown();
+}
+
+void StringGrid::focusShown()
+{
+    update(QRegion(rect()).subtracted(QRegion(contentsRect())));
+    if (m_keyFrameVisible)
+        viewport()->update(cellRect(m_keyCol, m_keyRow));
 }
 
 void StringGrid::keyPressEvent(QKeyEvent *event)

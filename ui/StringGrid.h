@@ -105,6 +105,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
@@ -113,6 +114,10 @@ private:
     void moveKeyFrame(int col, int row);
     void endBatch();
     void paintMark(QPainter &painter, const QRect &cell);
+    void repaintChanged(const QVector<QPoint> &changed);
+    void keepLookWhenDisabled();
+    static void keepLookWhenDisabled(QWidget *widget);
+    void focusShown();
     const QStaticText &cellText(const QString &text, int width);
     // The crosshair follows the pointer at pos (this widget's coordinates).
     void pointerAt(const QPoint &pos);

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QMap>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,6 +29,7 @@ private slots:
     void crosshairTintsRowAndColumn();
     void showCellScrollsOnlyTheAxisAsked();
     void marksPaintedAndSpoken();
+    void disabledGridKeepsItsLookAndRepaintsNothing();
 };
 
 void StringGridTest::textsSurviveResizeWithinRange()
@@ -455,6 +458,107 @@ void StringGridTest::marksPaintedAndSpoken()
     grid.setMarks({{QPoint(2, 3), QStringLiteral("again")}});
     grid.setRowCount(6);
     QVERIFY(!grid.isMarked(2, 3));
+}
+
+namespace {
+
+// What each widget of a tree paints.
+class TreePaints : public QObject
+{
+public:
+    explicit TreePaints(QWidget *root) : QObject(root)
+    {
+        root->installEventFilter(this);
+        for (QWidget *w : root->findChildren<QWidget *>())
+            w->installEventFilter(this);
+    }
+    QMap<QObject *, QRegion> painted;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted[watched] += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+// A disabled grid refuses input and looks exactly as an enabled one (as the grid of the
+// original toolkit does): the grid is disabled for the few milliseconds of every command,
+// and neither change of its state repaints anything.
+void StringGridTest::disabledGridKeepsItsLookAndRepaintsNothing()
+{
+    QWidget window;
+    auto *grid = new StringGrid(&window);
+    auto *beside = new QPushButton(QStringLiteral("x"), &window);
+    grid->setGeometry(0, 0, 330, 300); // part of the grid off screen: both scroll bars show
+    beside->setGeometry(340, 0, 60, 30);
+    window.resize(400, 300);
+    grid->setRowCount(12);
+    grid->setColCount(12);
+    for (int k = 1; k < 12; ++k) {
+        grid->setCells(k, 0, QString::number(k));
+        grid->setCells(0, k, QString::number(k));
+        grid->setCells(k, k, k % 2 ? QStringLiteral(" V") : QString::fromUtf8("摄像机"));
+    }
+    grid->setSelection(QRect(2, 3, 1, 1));
+    grid->setCrosshair(true);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right); // the keyboard's frame shows
+    QTest::mouseMove(grid->viewport(), grid->cellRect(4, 4).center()); // and the crosshair
+    const auto onScreen = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        return window.screen()->grabWindow(window.winId()).toImage().copy(QRect(QPoint(0, 0), grid->size()));
+    };
+    const auto repaintAll = [&] {
+        grid->repaint();
+        for (QWidget *w : grid->findChildren<QWidget *>())
+            w->repaint();
+    };
+    repaintAll();
+    const QImage enabled = onScreen();
+
+    auto *paints = new TreePaints(grid);
+    int asked = 0;
+    grid->onSelectCell = [&](int, int, bool &allow) {
+        ++asked;
+        allow = false;
+    };
+    grid->setEnabled(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCOMPARE(paints->painted.size(), 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(2, 2).center());
+    QVERIFY(grid->hasFocus()); // it keeps the keyboard; the keys go nowhere
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(asked, 0); // input is refused
+    repaintAll();
+    QCOMPARE(onScreen(), enabled);
+
+    paints->painted.clear();
+    grid->setEnabled(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCOMPARE(paints->painted.size(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(asked, 1);
+    repaintAll();
+    QCOMPARE(onScreen(), enabled);
+
+    // Focus that leaves and comes back repaints the keyboard's frame and the grid's frame
+    // (where a style may show the focus), nothing else.
+    paints->painted.clear();
+    beside->setFocus();
+    grid->setFocus();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    const QRegion frame = QRegion(grid->rect()).subtracted(grid->contentsRect());
+    for (auto it = paints->painted.cbegin(); it != paints->painted.cend(); ++it) {
+        const QRegion allowed = it.key() == grid ? frame
+                                : it.key() == grid->viewport() ? QRegion(grid->cellRect(2, 1)) : QRegion();
+        QVERIFY2(it.value().subtracted(allowed).isEmpty(), it.key()->metaObject()->className());
+    }
+    QCOMPARE(onScreen(), enabled);
 }
 
 QTEST_MAIN(StringGridTest)
