@@ -54,7 +54,7 @@ TForm6::TForm6(const QString &appDirectory, QWidget *parent)
     Button2 = new QPushButton(this);
     Button2->setGeometry(113, 171, 65, 25);
     Label3 = new QLabel(this);
-    Label3->setGeometry(8, 203, 195, 16);
+    Label3->setGeometry(8, 198, 195, 16);
     Label3->setAlignment(Qt::AlignCenter);
     Label3->hide();
     retranslateUi();
