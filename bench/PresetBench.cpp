@@ -19,22 +19,9 @@ double presetRefreshRatio()
         note(figure, "the consoles did not load their matrix with its 8 described presets");
         return -1;
     }
-    const int warmUp = 10, runs = 300;
+    const int runs = 300;
     std::vector<double> many, one;
-    int failures = 0;
-    for (int i = 0; i < warmUp + runs; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            const bool largeTurn = (i + k) % 2 == 0;
-            RefreshConsole &c = largeTurn ? large : single;
-            const double t0 = wallSeconds();
-            failures += c.refresh() ? 0 : 1;
-            const double t = wallSeconds() - t0;
-            if (i >= warmUp)
-                (largeTurn ? many : one).push_back(t);
-        }
-    }
-    large.form->Link->closeLinks();
-    single.form->Link->closeLinks();
+    const int failures = alternateRefreshes(large, single, runs, many, one);
     if (failures) {
         note(figure, std::to_string(failures) + " refreshes failed");
         return -1;

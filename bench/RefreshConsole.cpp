@@ -1,5 +1,6 @@
 #include "bench/RefreshConsole.h"
 
+#include "bench/Bench.h"
 #include "bench/BenchFolder.h"
 #include "console/Main.h"
 #include "ui/Messages.h"
@@ -44,6 +45,27 @@ bool RefreshConsole::updateFromMatrix()
     Messages::clearRecords();
     form->deviceUpdate();
     return Messages::texts().isEmpty() && form->panelText(5).isEmpty();
+}
+
+int alternateRefreshes(RefreshConsole &first, RefreshConsole &second, int runs, std::vector<double> &firstTimes,
+                       std::vector<double> &secondTimes)
+{
+    const int warmUp = 10;
+    int failures = 0;
+    for (int i = 0; i < warmUp + runs; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            const bool firstTurn = (i + k) % 2 == 0;
+            RefreshConsole &c = firstTurn ? first : second;
+            const double t0 = wallSeconds();
+            failures += c.refresh() ? 0 : 1;
+            const double t = wallSeconds() - t0;
+            if (i >= warmUp)
+                (firstTurn ? firstTimes : secondTimes).push_back(t);
+        }
+    }
+    first.form->Link->closeLinks();
+    second.form->Link->closeLinks();
+    return failures;
 }
 
 } // namespace bench

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TForm1;
 
@@ -33,5 +34,10 @@ struct RefreshConsole
     // tables waits for its end); true when it succeeded (it shows nothing then).
     bool updateFromMatrix();
 };
+
+// Refreshes of two consoles in turns, `runs` each after a few not kept; their times go to
+// firstTimes and secondTimes. Returns how many failed. Both links are closed after.
+int alternateRefreshes(RefreshConsole &first, RefreshConsole &second, int runs, std::vector<double> &firstTimes,
+                       std::vector<double> &secondTimes);
 
 } // namespace bench

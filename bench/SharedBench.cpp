@@ -49,6 +49,15 @@ double serverTransactions()
     return rows.isEmpty() ? 0 : rows.first().value(0).toDouble();
 }
 
+// The bench's PostgreSQL server is there; otherwise a note says why not.
+bool serverReady(const std::string &figure)
+{
+    const testsupport::PgCluster &pg = testsupport::PgCluster::instance();
+    if (!pg.ok())
+        note(figure, "the bench's PostgreSQL server: " + pg.error().toStdString());
+    return pg.ok();
+}
+
 // Matrices added and deleted so far in a schema's catalogue.
 double catalogueChanges(const QString &schema)
 {
@@ -79,31 +88,16 @@ double sharedPresetRefreshRatio()
 {
     const std::string figure = "shared_preset_refresh_ratio";
     Messages::setTestMode(true);
-    if (!testsupport::PgCluster::instance().ok()) {
-        note(figure, "the bench's PostgreSQL server: " + testsupport::PgCluster::instance().error().toStdString());
+    if (!serverReady(figure))
         return -1;
-    }
     RefreshConsole server(testsupport::Engine::PostgreSQL), files;
     if (!server.start(1, figure) || !files.start(1, figure)) {
         note(figure, "the consoles did not load their matrix with its 8 described presets");
         return -1;
     }
-    const int warmUp = 10, runs = 300;
+    const int runs = 300;
     std::vector<double> onServer, onFiles;
-    int failures = 0;
-    for (int i = 0; i < warmUp + runs; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            const bool serverTurn = (i + k) % 2 == 0;
-            RefreshConsole &c = serverTurn ? server : files;
-            const double t0 = wallSeconds();
-            failures += c.refresh() ? 0 : 1;
-            const double t = wallSeconds() - t0;
-            if (i >= warmUp)
-                (serverTurn ? onServer : onFiles).push_back(t);
-        }
-    }
-    server.form->Link->closeLinks();
-    files.form->Link->closeLinks();
+    const int failures = alternateRefreshes(server, files, runs, onServer, onFiles);
     if (failures) {
         note(figure, std::to_string(failures) + " refreshes failed");
         return -1;
@@ -119,10 +113,8 @@ double positions20Ratio()
 {
     const std::string figure = "positions_20_ratio";
     Messages::setTestMode(true);
-    if (!testsupport::PgCluster::instance().ok()) {
-        note(figure, "the bench's PostgreSQL server: " + testsupport::PgCluster::instance().error().toStdString());
+    if (!serverReady(figure))
         return -1;
-    }
     RefreshConsole measured(testsupport::Engine::PostgreSQL);
     if (!measured.start(1, figure)) {
         note(figure, "the console did not load its matrix with its 8 described presets");
