@@ -1,5 +1,7 @@
 # make run         installs what is missing, builds the console, the simulator and the demo
 #                  tables, starts the console on the demo catalogue
+# make run-shared  the same, two consoles on one throwaway PostgreSQL server with the demo
+#                  catalogue copied in
 # make test        installs what is missing, builds everything, runs every test
 # make check       the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
 # make fuzz        builds the libFuzzer targets (clang) in build-fuzz
@@ -11,7 +13,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test check reliability bench fuzz fuzz-run package screenshots clean
+.PHONY: all deps build run run-shared test check reliability bench fuzz fuzz-run package screenshots clean
 
 all: build
 
@@ -29,6 +31,12 @@ run: deps $(BUILD)/CMakeCache.txt
 	@bash scripts/deps.sh --run
 	cmake --build $(BUILD) -j $(JOBS) --target sarvelon matrix-sim delivered-tables
 	bash scripts/run-demo.sh $(BUILD)/bin
+
+# Two operator positions on one throwaway PostgreSQL server (scripts/run-shared.sh).
+run-shared: deps $(BUILD)/CMakeCache.txt
+	@bash scripts/deps.sh --run
+	cmake --build $(BUILD) -j $(JOBS) --target sarvelon matrix-sim delivered-tables sarvelon-db
+	bash scripts/run-shared.sh $(BUILD)/bin
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 300

@@ -19,6 +19,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -52,6 +53,10 @@ TForm6::TForm6(const QString &appDirectory, QWidget *parent)
     Button1->setGeometry(31, 171, 65, 25);
     Button2 = new QPushButton(this);
     Button2->setGeometry(113, 171, 65, 25);
+    Label3 = new QLabel(this);
+    Label3->setGeometry(8, 198, 195, 16);
+    Label3->setAlignment(Qt::AlignCenter);
+    Label3->hide();
     retranslateUi();
 
     // Enter belongs to the password box alone; it must not press a default button.
@@ -62,7 +67,7 @@ TForm6::TForm6(const QString &appDirectory, QWidget *parent)
 
     const std::pair<QWidget *, const char *> names[] = {
         {Label1, "Label1"}, {Edit1, "Edit1"}, {Label2, "Label2"}, {Edit2, "Edit2"},
-        {CheckBox1, "CheckBox1"}, {Button1, "Button1"}, {Button2, "Button2"}};
+        {CheckBox1, "CheckBox1"}, {Button1, "Button1"}, {Button2, "Button2"}, {Label3, "Label3"}};
     for (const auto &[widget, name] : names)
         widget->setObjectName(QLatin1String(name));
 
@@ -92,6 +97,7 @@ void TForm6::retranslateUi()
     CheckBox1->setText(tr("记住用户名和密码"));
     Button1->setText(tr("登录"));
     Button2->setText(tr("取消"));
+    Label3->setText(tr("无法连接数据库!"));
     ui::fitCaptions({{Label1}, {Label2}, {CheckBox1}});
 }
 
@@ -123,12 +129,25 @@ void TForm6::FormCreate()
     Table1.setTableName(QStringLiteral("RoleDB.db"));
 }
 
+void TForm6::setTablesUnreachable(bool unreachable)
+{
+    Label3->setVisible(unreachable);
+}
+
 void TForm6::Button1Click()
 {
     int role = 0;
     {
-        const store::TableScope scope(Table1);
-        Table1.first();
+        // Read anew at each attempt: a user added or removed at another console counts at once.
+        std::optional<store::TableScope> scope;
+        try {
+            scope.emplace(Table1);
+            Table1.first();
+        } catch (const store::TablesUnreachable &) {
+            setTablesUnreachable(true);
+            throw;
+        }
+        setTablesUnreachable(false);
 
         const QString name = Edit1->text();
         // The lookup compares the stored (width-cut) form of the text: the row's name must

@@ -39,7 +39,12 @@ public:
     QCheckBox *CheckBox1;
     QPushButton *Button1;
     QPushButton *Button2;
+    QLabel *Label3; // "无法连接数据库!" while the tables cannot be reached; hidden otherwise
     store::Table Table1;
+
+    // Says (or stops saying) that the tables cannot be reached: from the start, when the
+    // engine configuration or its server failed, and after each attempt.
+    void setTablesUnreachable(bool unreachable);
 
     void FormCreate();
     void Button1Click();

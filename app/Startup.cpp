@@ -101,6 +101,8 @@ void createWindows(Windows &w, const QString &programFolder, RemainingWindows re
     // The login window is on screen from its creation; the main window stays hidden until
     // a login succeeds.
     w.Form6 = new TForm6(w.Form1->AppDirectory);
+    // The start has shown why; the login window keeps saying so.
+    w.Form6->setTablesUnreachable(w.Form1->TablesAwayAtStart);
     if (remaining == RemainingWindows::Now)
         createRemainingWindows(w);
     else

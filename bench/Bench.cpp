@@ -22,6 +22,8 @@ const std::vector<Measurement> &measurements()
         {"route_9600_ratio", "ratio", route9600Ratio},
         {"refresh_72_9600_ratio", "ratio", refresh72At9600Ratio},
         {"crosshair_move_ratio", "ratio", crosshairMoveRatio},
+        {"shared_preset_refresh_ratio", "ratio", sharedPresetRefreshRatio},
+        {"positions_20_ratio", "ratio", positions20Ratio},
     };
     return list;
 }

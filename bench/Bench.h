@@ -43,5 +43,7 @@ double presetRefreshRatio();  // PresetBench.cpp
 double route9600Ratio();      // LineSpeedBench.cpp
 double refresh72At9600Ratio();
 double crosshairMoveRatio();  // CrosshairBench.cpp
+double sharedPresetRefreshRatio(); // SharedBench.cpp
+double positions20Ratio();
 
 } // namespace bench

@@ -38,8 +38,10 @@ bool writeCatalogue(testsupport::TempProgramFolder &dir, const Catalogue &c, con
         dir.addUser(QLatin1String(BenchUser), QLatin1String(BenchPassword), 0);
         const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
                                     .arg(qMax(qMax(c.matrices, c.size), 32));
-        // M001 is the loaded matrix; the others are small offline ones.
-        const QString names = QStringLiteral(", m(seq, name, ins, outs) AS (SELECT i, printf('M%03d', i), "
+        // M001 is the loaded matrix; the others are small offline ones. The SQL reads the same
+        // on SQLite and on PostgreSQL.
+        const QString names = QStringLiteral(", m(seq, name, ins, outs) AS (SELECT i, CASE WHEN i < 10 THEN 'M00' || i "
+                                             "WHEN i < 100 THEN 'M0' || i ELSE 'M' || i END, "
                                              "CASE WHEN i = 1 THEN %1 ELSE 16 END, CASE WHEN i = 1 THEN %1 ELSE 16 END "
                                              "FROM n WHERE i <= %2) ")
                                   .arg(c.size)
@@ -47,7 +49,7 @@ bool writeCatalogue(testsupport::TempProgramFolder &dir, const Catalogue &c, con
         dir.execSql(QStringLiteral("MatrixDB.DB"),
                     numbers + names
                         + QStringLiteral("INSERT INTO \"MatrixDB\" (\"Name\", \"Type\", \"InNum\", \"OutNum\", \"Audio\", "
-                                         "\"ComType\", \"ComNum\") SELECT name, 'VCA', ins, outs, 1, "
+                                         "\"ComType\", \"ComNum\") SELECT name, 'VCA', ins, outs, TRUE, "
                                          "CASE WHEN seq = 1 THEN '串口' ELSE '离线模式' END, "
                                          "CASE WHEN seq = 1 THEN 'COM1' ELSE NULL END FROM m ORDER BY seq"));
         dir.execSql(QStringLiteral("ChannelDescDB.DB"),
@@ -58,7 +60,7 @@ bool writeCatalogue(testsupport::TempProgramFolder &dir, const Catalogue &c, con
                                          "SELECT name, kind, CASE WHEN seq = 1 AND %1 THEN "
                                          "(CASE kind WHEN 'In' THEN '摄像机' ELSE '监视器' END) || no ELSE NULL END, no "
                                          "FROM ch ORDER BY seq, ord, no")
-                              .arg(c.described ? 1 : 0));
+                              .arg(c.described ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
         dir.execSql(QStringLiteral("ScreenDescDB"),
                     numbers + names
                         + QStringLiteral("INSERT INTO \"ScreenDescDB\" (\"Name\", \"SCREEN_NO\", \"DESC\") "

@@ -72,6 +72,18 @@ ChildProcess::~ChildProcess()
         ::close(m_out);
 }
 
+void ChildProcess::stop() const
+{
+    if (m_pid > 0)
+        ::kill(m_pid, SIGSTOP);
+}
+
+void ChildProcess::resume() const
+{
+    if (m_pid > 0)
+        ::kill(m_pid, SIGCONT);
+}
+
 double ChildProcess::waitMark(const std::string &name, int timeoutMs)
 {
     const std::string prefix = "mark " + name + " ";

@@ -17,6 +17,9 @@ public:
     ~ChildProcess(); // SIGTERM, then SIGKILL after 3 s; reaped
 
     bool started() const { return m_pid > 0; }
+    // SIGSTOP: it does nothing until resume() (SIGCONT).
+    void stop() const;
+    void resume() const;
     double startSeconds() const { return m_start; } // CLOCK_MONOTONIC just before the spawn
 
     // Waits for "mark <name> <ns>"; its time in CLOCK_MONOTONIC seconds, or -1 on time-out

@@ -3,87 +3,25 @@
 // alone; 8 presets stored in the matrix, so that each refresh reads their descriptions.
 
 #include "Bench.h"
-#include "BenchFolder.h"
+#include "RefreshConsole.h"
 
 #include "console/Main.h"
-#include "link/MSComm.h"
 #include "ui/Messages.h"
-#include "ui/StringGrid.h"
-
-#include <QListWidget>
-#include <QPushButton>
-#include <QTest>
-
-#include <cstdio>
-#include <memory>
 
 namespace bench {
-
-namespace {
-
-const int kSize = 16;
-
-
-// A console over its own program folder and its own simulated matrix on a pty.
-struct Console
-{
-    testsupport::TempProgramFolder dir;
-    std::unique_ptr<SimulatorThread> sim;
-    std::unique_ptr<TForm1> form;
-
-    bool start(int matrices, const std::string &figure)
-    {
-        QDir().mkpath(dir.appDirectory() + QStringLiteral("ports"));
-        Catalogue c;
-        c.matrices = matrices;
-        c.size = kSize;
-        if (!writeCatalogue(dir, c, figure))
-            return false;
-        sim = std::make_unique<SimulatorThread>(routedMatrix(kSize, dir.appDirectory() + QStringLiteral("ports/COM1"), 8));
-        if (!sim->begin())
-            return false;
-        form = std::make_unique<TForm1>(dir.appDirectory());
-        form->Link->setCommTimeout(1000);
-        form->show();
-        return QTest::qWaitForWindowExposed(form.get()) && form->StringGrid1->RowCount() == kSize + 1
-               && form->ListBox1->item(7)->text() == QString::fromUtf8("8:场景8");
-    }
-
-    bool refresh()
-    {
-        Messages::clearRecords();
-        form->DelegateButton2Click(form->Button2, false);
-        return Messages::texts() == QStringList{QString::fromUtf8("更新状态成功!")};
-    }
-};
-
-} // namespace
 
 double presetRefreshRatio()
 {
     const std::string figure = "preset_refresh_ratio";
     Messages::setTestMode(true);
-    Console large, single;
+    RefreshConsole large, single;
     if (!large.start(200, figure) || !single.start(1, figure)) {
         note(figure, "the consoles did not load their matrix with its 8 described presets");
         return -1;
     }
-    const int warmUp = 10, runs = 300;
+    const int runs = 300;
     std::vector<double> many, one;
-    int failures = 0;
-    for (int i = 0; i < warmUp + runs; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            const bool largeTurn = (i + k) % 2 == 0;
-            Console &c = largeTurn ? large : single;
-            const double t0 = wallSeconds();
-            failures += c.refresh() ? 0 : 1;
-            const double t = wallSeconds() - t0;
-            if (i >= warmUp)
-                (largeTurn ? many : one).push_back(t);
-        }
-    }
-    large.form->Link->closeLinks();
-    single.form->Link->closeLinks();
+    const int failures = alternateRefreshes(large, single, runs, many, one);
     if (failures) {
         note(figure, std::to_string(failures) + " refreshes failed");
         return -1;

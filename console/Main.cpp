@@ -84,7 +84,12 @@ void TForm1::FormCreate()
     // The engine configuration: engine.conf beside the program names a server (connected to
     // now, within its time-out), or nothing and the tables are KorvathDB's files. An error
     // here is shown once, before the login window.
-    store::startEngine(DatabaseFolder);
+    try {
+        store::startEngine(DatabaseFolder);
+    } catch (const store::TableError &) {
+        TablesAwayAtStart = true; // the login window says so
+        throw;
+    }
     store::ensureConfigTable(DatabaseFolder);
 }
 

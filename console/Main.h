@@ -187,6 +187,7 @@ public:
     QString DatabaseFolder;
     int UserRole = 1; // an operator's rights until a login grants more
     QString CurrentMatrixName;
+    bool TablesAwayAtStart = false; // the start could not reach the tables (engine.conf, server)
     MatrixRecord CurrentMatrix;
     bool GridLoading = false;
     bool CommandBusy = false;
@@ -263,6 +264,8 @@ private:
     // MainLoading.cpp
     void forgetLoadedMatrix();
     bool matrixLoaded() const { return !CurrentMatrixName.isEmpty(); }
+    // The current row of the open Table1 as a load takes it.
+    MatrixRecord loadableRecord();
     void loadChannelDescriptions(bool &found);
     void connectAndRead();
 
@@ -375,8 +378,20 @@ private:
     // MainWatch.cpp
     void watchTables();
     void applyTableChanges();
+    // The tabs rebuilt with the loaded matrix kept when its row reads as it was loaded; loaded
+    // again when the row changed; the first tab loaded when it is gone. True when kept.
+    bool followCatalogue();
+    // The stored presets' items read anew from their description rows; nothing is sent.
+    void showPresetDescriptions();
+    // An error of the tables met by a refresh, shown once no exchange runs.
+    void reportTablesAway(const QString &error);
     store::TableWatch *Watch = nullptr;
     QStringList m_changedTables; // named by the watch, not yet acted on
+    QString m_awayError;         // to be shown
+    bool m_applyPending = false; // a look again is due
+    // The preset descriptions could not be reached: stored presets read "预置场景" without
+    // asking the tables again until the watch hears from them.
+    bool m_presetRowsAway = false;
 
     QString m_programFolder;
     bool m_shown = false;

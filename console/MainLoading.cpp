@@ -35,6 +35,15 @@ void TForm1::RebuildTabs()
         TabControl1->setCurrentIndex(0);
 }
 
+MatrixRecord TForm1::loadableRecord()
+{
+    MatrixRecord m = store::readMatrixRecord(Table1);
+    // A catalogue row may hold any number; the grid and the table have room for 72.
+    m.InNum = qBound(0, m.InNum, core::MaxChannels);
+    m.OutNum = qBound(0, m.OutNum, core::MaxChannels);
+    return m;
+}
+
 void TForm1::TabControl1Change()
 {
     const guards::DisabledUntilExit whileLoading(TabControl1);
@@ -85,12 +94,8 @@ void TForm1::DelegateTabControl1Change()
             return;
         if (TabControl1->currentIndex() < 0 || !Table1.findKey(TabControl1->tabText(TabControl1->currentIndex())))
             return;
-        MatrixRecord m = store::readMatrixRecord(Table1);
-        // A catalogue row may hold any number; the grid and the table have room for 72.
-        m.InNum = qBound(0, m.InNum, core::MaxChannels);
-        m.OutNum = qBound(0, m.OutNum, core::MaxChannels);
-        CurrentMatrix = m;
-        CurrentMatrixName = m.Name;
+        CurrentMatrix = loadableRecord();
+        CurrentMatrixName = CurrentMatrix.Name;
     }
     Link->setConnection(CurrentMatrix.ComType, CurrentMatrix.IP, CurrentMatrix.Port);
     Link->setTrailLabel(CurrentMatrixName);

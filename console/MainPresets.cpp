@@ -39,6 +39,22 @@ int presetNumber(store::Table &rows)
     }
 }
 
+// The item of a preset the matrix holds: its description, or "预置场景" when its row holds
+// "NULL" or it has no row.
+QString storedPresetItem(int preset, const QMap<int, QString> &descriptions)
+{
+    const QString number = QString::number(preset);
+    const auto row = descriptions.constFind(preset);
+    if (row == descriptions.constEnd() || *row == QLatin1String("NULL"))
+        return number + uiText(":预置场景");
+    return number + QStringLiteral(":") + *row;
+}
+
+QString emptyPresetItem(int preset)
+{
+    return QString::number(preset) + QStringLiteral(":NULL");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the list
@@ -47,7 +63,7 @@ void TForm1::resetPresetList()
 {
     ListBox1->clear();
     for (int n = 1; n <= 32; ++n)
-        ListBox1->addItem(QString::number(n) + QStringLiteral(":NULL"));
+        ListBox1->addItem(emptyPresetItem(n));
     m_reportedEmpty.fill(false); // nothing is known of the newly loaded matrix yet
 }
 
@@ -77,20 +93,48 @@ QMap<int, QString> TForm1::presetDescriptions()
     // One read of the loaded matrix's rows, however many presets are stored; the first row
     // of a number counts, as for the store dialog.
     QMap<int, QString> descriptions;
-    showMatrixPresetRows();
-    // Opening reads the rows anew and stands on the first; a table already open is read anew
-    // by first(). Either way the rows are read once.
-    const bool wasOpen = Table3.active();
-    store::TableScope scope(Table3);
-    if (wasOpen)
-        Table3.first();
-    while (!Table3.eof()) {
-        const int n = presetNumber(Table3);
-        if (n != 0 && !descriptions.contains(n))
-            descriptions.insert(n, Table3.fieldByName(QStringLiteral("DESC")).asString());
-        Table3.next();
+    if (m_presetRowsAway)
+        return descriptions;
+    try {
+        showMatrixPresetRows();
+        // Opening reads the rows anew and stands on the first; a table already open is read
+        // anew by first(). Either way the rows are read once.
+        const bool wasOpen = Table3.active();
+        store::TableScope scope(Table3);
+        if (wasOpen)
+            Table3.first();
+        while (!Table3.eof()) {
+            const int n = presetNumber(Table3);
+            if (n != 0 && !descriptions.contains(n))
+                descriptions.insert(n, Table3.fieldByName(QStringLiteral("DESC")).asString());
+            Table3.next();
+        }
+    } catch (const store::TablesUnreachable &e) {
+        // The matrix's state needs no table: the refresh goes on, its stored presets read
+        // "预置场景". The operator is told once; the tables are not asked again (each time
+        // within the connection time-out) until the watch hears from them.
+        m_presetRowsAway = true;
+        reportTablesAway(e.message());
+        return {};
     }
     return descriptions;
+}
+
+void TForm1::showPresetDescriptions()
+{
+    QList<int> stored;
+    for (int n = 1; n <= ListBox1->count(); ++n)
+        if (ListBox1->item(n - 1)->text() != emptyPresetItem(n))
+            stored << n;
+    if (stored.isEmpty())
+        return;
+    // Only the texts: the operator's selection stays.
+    const QMap<int, QString> descriptions = presetDescriptions();
+    for (int n : stored) {
+        const QString text = storedPresetItem(n, descriptions);
+        if (ListBox1->item(n - 1)->text() != text)
+            ListBox1->item(n - 1)->setText(text);
+    }
 }
 
 void TForm1::applyStatusToPresets(const std::array<int, 33> &presets)
@@ -99,7 +143,8 @@ void TForm1::applyStatusToPresets(const std::array<int, 33> &presets)
     for (int n = 1; n <= 32; ++n)
         anyStored = anyStored || presets[n] != 0;
     const QMap<int, QString> descriptions = anyStored ? presetDescriptions() : QMap<int, QString>();
-    // The entries without a description of their own, made once: every refresh lists them.
+    // The entries of presets not stored, made once: every refresh lists them. (Those that read
+    // 预置场景 follow the language shown, so they are made each time.)
     static const auto fixed = [](const QString &suffix) {
         std::array<QString, 33> texts;
         for (int n = 1; n <= 32; ++n)
@@ -107,22 +152,12 @@ void TForm1::applyStatusToPresets(const std::array<int, 33> &presets)
         return texts;
     };
     static const std::array<QString, 33> notStored = fixed(QStringLiteral(":NULL"));
-    static const std::array<QString, 33> undescribed = fixed(uiText(":预置场景"));
     QStringList entries;
     entries.reserve(32);
-    for (int n = 1; n <= 32; ++n) {
-        if (presets[n] == 0) {
-            entries << notStored[size_t(n)];
-            continue;
-        }
-        // A stored preset with no description row of its own still gets its entry, since
-        // the entry's position is the preset number.
-        const auto row = descriptions.constFind(n);
-        if (row == descriptions.constEnd() || *row == QLatin1String("NULL"))
-            entries << undescribed[size_t(n)];
-        else
-            entries << QString::number(n) + QStringLiteral(":") + *row;
-    }
+    // A stored preset with no description row of its own still gets its entry, since the
+    // entry's position is the preset number.
+    for (int n = 1; n <= 32; ++n)
+        entries << (presets[n] == 0 ? notStored[size_t(n)] : storedPresetItem(n, descriptions));
     for (int n = 1; n <= 32; ++n)
         m_reportedEmpty[n] = n <= ReportedPresets && presets[n] == 0;
     // The list comes out as emptied and refilled: the entries above, nothing selected, no

@@ -1,7 +1,8 @@
-# Sourced by run-demo.sh and screenshots.sh: the two simulated matrices of the demo
-# catalogue, each with some routes and stored presets:
+# Sourced by run-demo.sh, run-shared.sh and screenshots.sh: the two simulated matrices of the
+# demo catalogue, each with some routes and stored presets:
 #   "网口演示矩阵" on 127.0.0.1:5555 and "串口演示矩阵" on a pty linked as <ports>/COM1.
-# start_demo_sims <bin> <ports folder> <log folder>; stop_demo_sims stops them.
+# start_demo_sims <bin> <ports folder> <log folder> starts both; start_demo_net_sim and
+# start_demo_serial_sim one each; stop_demo_sims stops every one started.
 
 demo_sim_pids=()
 
@@ -33,14 +34,23 @@ start_demo_sim() { # bin, log, args...
   return 1
 }
 
+# The demo's network matrix, "网口演示矩阵" on 127.0.0.1:5555: routed one input per output,
+# with a few presets stored (their descriptions are in store/demo/ScreenDescDB.sql); the
+# commands after --apply build the other scenes and recall the one it shows at start.
+start_demo_net_sim() { # bin, log
+  start_demo_sim "$1" "$2" --inputs 16 --outputs 16 --audio --vca --tcp-port 5555 \
+    --route-diagonal --stored-presets 1 \
+    --apply "0003V0003A0003C02K" --apply "0001V0001A0001C03K" --apply "01P"
+}
+
+# The demo's serial matrix, "串口演示矩阵", on a pty linked as <ports folder>/COM1.
+start_demo_serial_sim() { # bin, ports folder, log
+  start_demo_sim "$1" "$3" --inputs 8 --outputs 8 --audio --pty-link "$2/COM1" \
+    --route-diagonal --stored-presets 2 --apply "0001C01K" --apply "02P"
+}
+
 start_demo_sims() { # bin, ports folder, log folder
   local bin=$1 ports=$2 logs=$3
-  # Both start routed one input per output, with a few presets stored (their descriptions
-  # are in store/demo/ScreenDescDB.sql); the commands after --apply build the other scenes
-  # and recall the one the matrix shows at start.
-  start_demo_sim "$bin" "$logs/net.log" --inputs 16 --outputs 16 --audio --vca --tcp-port 5555 \
-    --route-diagonal --stored-presets 1 \
-    --apply "0003V0003A0003C02K" --apply "0001V0001A0001C03K" --apply "01P" || return 1
-  start_demo_sim "$bin" "$logs/serial.log" --inputs 8 --outputs 8 --audio --pty-link "$ports/COM1" \
-    --route-diagonal --stored-presets 2 --apply "0001C01K" --apply "02P" || return 1
+  start_demo_net_sim "$bin" "$logs/net.log" || return 1
+  start_demo_serial_sim "$bin" "$ports" "$logs/serial.log" || return 1
 }

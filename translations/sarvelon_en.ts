@@ -32,6 +32,13 @@
     </message>
 </context>
 <context>
+    <name>TForm1</name>
+    <message>
+        <source>矩阵已在其他位置修改，预选已放弃!</source>
+        <translation>The matrix was changed at another position; the pending take was dropped!</translation>
+    </message>
+</context>
+<context>
     <name>TForm2</name>
     <message>
         <source>矩阵连接失败!</source>
@@ -308,6 +315,10 @@
     <message>
         <source>密码错误！</source>
         <translation>Wrong password!</translation>
+    </message>
+    <message>
+        <source>无法连接数据库!</source>
+        <translation>Cannot reach the database!</translation>
     </message>
 </context>
 <context>

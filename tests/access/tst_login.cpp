@@ -6,16 +6,22 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTimer>
 
+#include <optional>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+using testsupport::Engine;
 using testsupport::TempProgramFolder;
+
+Q_DECLARE_METATYPE(testsupport::Engine)
 
 class TestLogin : public QObject
 {
@@ -40,6 +46,9 @@ private slots:
     void endsProgram_data();
     void endsProgram();
     void missingUserTable();
+    void usersOfAnotherPosition_data();
+    void usersOfAnotherPosition();
+    void tablesUnreachable();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -422,6 +431,84 @@ void TestLogin::missingUserTable()
     QCOMPARE(loggedIn.size(), 0);
     QVERIFY(form.isVisible());
     QVERIFY(!QFileInfo::exists(TForm6::settingsFileName()));
+}
+
+void TestLogin::usersOfAnotherPosition_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::newRow("sqlite") << Engine::SQLite;
+    QTest::newRow("postgresql") << Engine::PostgreSQL;
+}
+
+// A user added or removed at another position (on SQLite the same folder, on a server a
+// program folder of its own on the same schema) can log in, or no longer can, at the next
+// attempt of a login window already open.
+void TestLogin::usersOfAnotherPosition()
+{
+    QFETCH(Engine, engine);
+    TempProgramFolder dir(engine);
+    QVERIFY2(dir.isValid(), qPrintable(dir.error()));
+    dir.writeDelivered();
+    std::optional<TempProgramFolder> own;
+    if (engine == Engine::PostgreSQL)
+        own.emplace(dir, QStringLiteral("postgres"));
+    TempProgramFolder &other = own ? *own : dir;
+    const QString name = QStringLiteral("desk2");
+    const auto removeAtOther = [&] {
+        store::Table users;
+        users.setDatabaseName(other.databaseFolder());
+        users.setTableName(QStringLiteral("RoleDB.db"));
+        users.open();
+        QVERIFY(users.findKey(name));
+        users.deleteRow();
+        users.close();
+    };
+
+    TForm6 form(dir.appDirectory());
+    QSignalSpy loggedIn(&form, &TForm6::loggedIn);
+    const auto attempt = [&](const QString &password) {
+        Messages::clearRecords();
+        form.Edit1->setText(name);
+        form.Edit2->setText(password);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        return Messages::texts();
+    };
+    QCOMPARE(attempt(QStringLiteral("pw")), QStringList{QStringLiteral("用户名错误！")});
+    other.addUser(name, QStringLiteral("pw"), 0);
+    QCOMPARE(attempt(QStringLiteral("wrong")), QStringList{QStringLiteral("密码错误！")});
+    removeAtOther();
+    QCOMPARE(attempt(QStringLiteral("pw")), QStringList{QStringLiteral("用户名错误！")});
+    other.addUser(name, QStringLiteral("pw"), 0);
+    QCOMPARE(attempt(QStringLiteral("pw")), QStringList());
+    QCOMPARE(loggedIn.size(), 1);
+    QCOMPARE(form.UserRole(), 0);
+}
+
+// A server that is not there: the attempt shows the table's error naming the server, and the
+// window says it cannot reach the tables.
+void TestLogin::tablesUnreachable()
+{
+    TempProgramFolder dir(Engine::PostgreSQL);
+    QVERIFY2(dir.isValid(), qPrintable(dir.error()));
+    dir.writeDelivered();
+    QFile file(dir.appDirectory() + QStringLiteral("engine.conf"));
+    const QString away = dir.appDirectory() + QStringLiteral("no-server");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QStringLiteral("engine = postgresql\nconnection = host=%1 dbname=postgres user=postgres\nschema = %2\n")
+                   .arg(away, dir.schema())
+                   .toUtf8());
+    file.close();
+
+    TForm6 form(dir.appDirectory());
+    QVERIFY(!form.Label3->isVisible());
+    form.Edit1->setText(QStringLiteral("admin"));
+    form.Edit2->setText(QStringLiteral("admin"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(Messages::records().size(), 1);
+    QVERIFY2(Messages::records().at(0).text.contains(away), qPrintable(Messages::records().at(0).text));
+    QVERIFY(form.Label3->isVisible());
+    QCOMPARE(form.Label3->text(), QStringLiteral("无法连接数据库!"));
+    QVERIFY(form.isVisible());
 }
 
 ACCESS_TEST_MAIN(TestLogin)

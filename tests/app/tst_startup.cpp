@@ -33,7 +33,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -93,6 +95,7 @@ private slots:
     void missingTableIsShownAndProgramGoesOn_data();
     void missingTableIsShownAndProgramGoesOn();
     void closingClosesSerialPort();
+    void serverAwayAtStart();
     void nameWithAQuoteLoadsLikeAnyOther();
     void historyWindow_data();
     void historyWindow();
@@ -383,6 +386,38 @@ void StartupTest::missingTableIsShownAndProgramGoesOn()
     QCOMPARE(form.N4->isEnabled(), enabled);
     QCOMPARE(form.ToolButton1->isEnabled(), enabled);
     QCOMPARE(form.ToolButton2->isEnabled(), enabled);
+}
+
+// engine.conf names a server that takes the connection but never answers: one error, naming
+// the server and the reason, once the connection time-out (3 s) has passed; the login window
+// comes and says it cannot reach the tables; the main window stays hidden.
+void StartupTest::serverAwayAtStart()
+{
+    QTcpServer silent; // listens, never accepts: the connection is made, nothing is answered
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    TempProgramFolder dir;
+    QFile conf(dir.appDirectory() + QStringLiteral("engine.conf"));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write(QStringLiteral("engine = postgresql\nconnection = host=127.0.0.1 port=%1 dbname=sarvelon user=desk1\n")
+                   .arg(silent.serverPort())
+                   .toUtf8());
+    conf.close();
+
+    QElapsedTimer started;
+    started.start();
+    Windows w;
+    createWindows(w, dir.appDirectory());
+    const qint64 ms = started.elapsed();
+    QVERIFY2(ms >= 2500 && ms < 10000, qPrintable(QString::number(ms)));
+    QCOMPARE(Messages::records().size(), 1);
+    const QString error = Messages::records().at(0).text;
+    QVERIFY2(error.contains(QStringLiteral("127.0.0.1")) && error.contains(QString::number(silent.serverPort()))
+                 && error.contains(QStringLiteral("cannot be reached")),
+             qPrintable(error));
+    QVERIFY(w.Form6->isVisible());
+    QVERIFY(w.Form6->Label3->isVisible());
+    QCOMPARE(w.Form6->Label3->text(), u("无法连接数据库!"));
+    QVERIFY(!w.Form1->isVisible());
 }
 
 void StartupTest::closingClosesSerialPort()

@@ -1,70 +1,13 @@
 // scripts/run-demo.sh as `make run` starts it: the console and the two demo simulators; a
 // SIGTERM to the script stops all three at once (the console is not waited for first).
+#include "ScriptProcesses.h"
+
 #include <QDir>
-#include <QFileInfo>
-#include <QFile>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
-#include <csignal>
-#include <sys/types.h>
-
-namespace {
-
-// The processes the script started: the children of its shell.
-QList<qint64> childrenOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-    QList<qint64> pids;
-    if (!file.open(QIODevice::ReadOnly))
-        return pids;
-    for (const QByteArray &word : file.readAll().split(' '))
-        if (!word.trimmed().isEmpty())
-            pids << word.trimmed().toLongLong();
-    return pids;
-}
-
-QString commandOf(qint64 pid)
-{
-    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().split('\0').value(0)) : QString();
-}
-
-bool gone(qint64 pid)
-{
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-}
-
-QStringList commandsOf(const QList<qint64> &pids)
-{
-    QStringList commands;
-    for (qint64 pid : pids)
-        commands << QFileInfo(commandOf(pid)).fileName();
-    commands.sort();
-    return commands;
-}
-
-// Whatever the script started is ended, by its id, however the test ends.
-struct ScriptGuard
-{
-    QProcess &script;
-    QList<qint64> pids;
-    ~ScriptGuard()
-    {
-        if (script.state() == QProcess::NotRunning)
-            return;
-        pids += childrenOf(script.processId());
-        for (qint64 pid : pids)
-            ::kill(pid_t(pid), SIGKILL);
-        script.kill();
-        script.waitForFinished(5000);
-    }
-};
-
-} // namespace
+using namespace scripttest;
 
 class RunDemoTest : public QObject
 {
