@@ -58,6 +58,3 @@ void TForm1::CatalogueChanged(const QStringList &)
 {
 }
 
-void TForm1::LocksChanged()
-{
-}

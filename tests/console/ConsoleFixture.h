@@ -75,7 +75,8 @@ public:
     std::unique_ptr<ObservedForm> form;
     int timeout;
 
-    explicit Console(int timeoutMs = 200) : timeout(timeoutMs)
+    explicit Console(int timeoutMs = 200, testsupport::Engine engine = testsupport::Engine::SQLite)
+        : dir(engine), timeout(timeoutMs)
     {
         dir.setTimeout(timeoutMs);
         listenLowPort();
