@@ -195,7 +195,7 @@ bool TForm1::lockOutput(int output, const QString &reason, const QDateTime &end)
     }
     reviewLocks(); // shown here at once, as every other console shows it within a second
     if (!taken) {
-        Messages::info(lockRefusal(holder) + QLatin1Char('!'), this);
+        Messages::info(lockRefusal(holder), this);
         return false;
     }
     return true;
@@ -206,7 +206,7 @@ void TForm1::LockOutputClick(int output)
     if (!matrixLoaded() || output < 1 || output > CurrentMatrix.OutNum || UserName.isEmpty())
         return;
     if (!outputRefusal(output).isEmpty()) {
-        Messages::info(outputRefusal(output) + QLatin1Char('!'), this);
+        Messages::info(outputRefusal(output), this);
         return;
     }
     const QDateTime at = now();
@@ -231,7 +231,7 @@ void TForm1::ReleaseOutputClick(int output)
     const bool own = ownsLock(output);
     if (!own) {
         if (UserRole != 0) {
-            Messages::info(lockRefusal(lock) + QLatin1Char('!'), this);
+            Messages::info(lockRefusal(lock), this);
             return;
         }
         if (!Messages::question(tr("输出 %1 由 %2 锁定，是否解除？").arg(QString::number(output), lock.owner),

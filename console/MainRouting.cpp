@@ -147,7 +147,7 @@ bool TForm1::routeCrosspoint(int output, int input, RouteOrigin origin)
         return true;
     case RouteResult::Refused:
         if (!refusal.isEmpty()) // empty: the owner said No to routing through their lock
-            Messages::info(refusal + QLatin1Char('!'), this);
+            Messages::info(refusal, this);
         return false;
     case RouteResult::Failed:
         break;
@@ -448,7 +448,7 @@ void TForm1::DisconnectOutput(int output)
             break;
         case RouteResult::Refused:
             if (!refusal.isEmpty())
-                Messages::info(refusal + QLatin1Char('!'), this);
+                Messages::info(refusal, this);
             return;
         case RouteResult::Failed:
             return;

@@ -270,7 +270,7 @@ void TestLocks::twoConsoles()
     QCOMPARE(other->mark(3), 1);
     c.clickCell(3, 5);
     c.settle();
-    QCOMPARE(messageLog(), QStringList{lockBox("输出 3 已被 oper 锁定: 节目播出!")});
+    QCOMPARE(messageLog(), QStringList{lockBox("输出 3 已被 oper 锁定: 节目播出")});
     QCOMPARE(c.sim.received(), QByteArray());
     c.clickCell(4, 5); // another output goes as ever
     QTRY_COMPARE(c.sim.route(Sim::Video, 4), 5);
@@ -325,7 +325,7 @@ void TestLocks::twoConsoles()
     QTRY_COMPARE_WITH_TIMEOUT(other->mark(2), 1, 5000);
     Messages::clearRecords();
     c.clickCell(2, 5);
-    QCOMPARE(messageLog(), QStringList{lockBox("输出 2 已被 oper 锁定!")});
+    QCOMPARE(messageLog(), QStringList{lockBox("输出 2 已被 oper 锁定")});
     QTRY_VERIFY_WITH_TIMEOUT(!c.grid()->hasHeadingMark(2), 6000);
     QTRY_COMPARE_WITH_TIMEOUT(other->mark(2), 0, 3000);
     c.clickCell(2, 5);
@@ -388,7 +388,7 @@ void TestLocks::dialogFromTheHeading()
     QVERIFY(!menu->actions().at(0)->isEnabled());
     QVERIFY(!menu->actions().at(1)->isEnabled());
     QVERIFY(!c.form->lockOutput(6, QString(), QDateTime::currentDateTimeUtc().addSecs(3600)));
-    QCOMPARE(messageLog(), QStringList{lockBox("输出 6 已被 bob 锁定!")});
+    QCOMPARE(messageLog(), QStringList{lockBox("输出 6 已被 bob 锁定")});
     QCOMPARE(c.dir.rows(QStringLiteral("LockDB"))[0][2], QStringLiteral("bob"));
 }
 
