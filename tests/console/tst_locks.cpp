@@ -230,6 +230,7 @@ private slots:
     void takeSkipsALockedOutput();
     void undoRefusedForALockedOutput();
     void allWithALockedOutput();
+    void storedRows();
     void matrixWideActionsAsk_data();
     void matrixWideActionsAsk();
     void neverLockedNothingChanges();
@@ -433,20 +434,68 @@ void TestLocks::undoRefusedForALockedOutput()
     QVERIFY(c.form->UndoAction->isEnabled()); // it stays to be undone once the lock is gone
 }
 
-// "All" with a locked output: the others one by one, the locked one left and named.
+// "All" with locked outputs: another's is left and named, the operator's own ones are asked
+// for once, and the others go one by one.
 void TestLocks::allWithALockedOutput()
 {
     Console c;
-    openAs(c, QStringLiteral("oper"), 1, {{Sim::Video, 3, 1}});
+    openAs(c, QStringLiteral("oper"), 1, {{Sim::Video, 3, 1}, {Sim::Video, 6, 2}});
     lockedElsewhere(c, 3, QStringLiteral("bob"), QString());
+    for (int own : {5, 6})
+        QVERIFY(c.form->lockOutput(own, QString(), QDateTime::currentDateTimeUtc().addSecs(3600)));
+    Messages::clearRecords();
+    Messages::queueQuestionAnswer(true);
     c.form->ComboBox1->setCurrentIndex(7);
     c.form->ComboBox2->setCurrentIndex(0);
     QTest::mouseClick(c.form->Button1, Qt::LeftButton);
     c.settle();
-    QCOMPARE(messageLog(), QStringList{lockBox("输出 3 已被 bob 锁定")});
+    QCOMPARE(messageLog(), (QStringList{QStringLiteral("question|") + u("警告|输出 5、6 已由你锁定，是否仍要切换？"),
+                                        lockBox("输出 3 已被 bob 锁定")}));
     for (int o = 1; o <= 8; ++o)
         QCOMPARE(c.sim.route(Sim::Video, o), o == 3 ? 1 : 7);
     QVERIFY(!c.sim.received().contains("00"));
+}
+
+// The table's rows: an ended lock, or one whose end cannot be read, gives way to the next
+// owner; a live one does not; a release takes only the owner's row; the owner's announcement
+// keeps the end in its minute.
+void TestLocks::storedRows()
+{
+    testsupport::TempProgramFolder dir;
+    store::ensureConfigTable(dir.databaseFolder());
+    locks::LockStore store(dir.databaseFolder());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto lock = [&](int output, const QString &owner, const QString &end) {
+        locks::Lock l;
+        l.output = output;
+        l.owner = owner;
+        l.endText = end;
+        return l;
+    };
+    const QString later = locks::endText(now.addSecs(3600));
+    QVERIFY(store.take(u("M"), lock(1, u("bob"), locks::endText(now.addSecs(-5))), now));
+    QVERIFY(store.take(u("M"), lock(2, u("bob"), u("tomorrow")), now));
+    QVERIFY(store.take(u("M"), lock(3, u("bob"), later), now));
+    QCOMPARE(store.live(u("M"), now).keys(), QList<int>{3});
+    QVERIFY(store.take(u("M"), lock(1, u("ann"), later), now));
+    QVERIFY(store.take(u("M"), lock(2, u("ann"), later), now));
+    locks::Lock holder;
+    QVERIFY(!store.take(u("M"), lock(3, u("ann"), later), now, &holder));
+    QCOMPARE(holder.owner, u("bob"));
+    QVERIFY(store.take(u("M"), lock(3, u("bob"), later), now)); // renewed by its owner
+    QCOMPARE(store.live(u("M"), now).value(1).owner, u("ann"));
+
+    QVERIFY(!store.release(u("M"), lock(3, u("ann"), later)));
+    QVERIFY(store.release(u("M"), lock(3, u("bob"), later)));
+    QCOMPARE(store.live(u("M"), now).keys(), (QList<int>{1, 2}));
+
+    const QDateTime end = locks::parseEnd(u("2030-01-01T18:30:59Z"));
+    QVERIFY(store.take(u("M"), lock(4, u("ann"), locks::endText(end)), now));
+    QVERIFY(!store.stamp(u("M"), 4, u("bob"), now));
+    QVERIFY(store.stamp(u("M"), 4, u("ann"), now));
+    QCOMPARE(store.live(u("M"), now).value(4).endText, u("2030-01-01T18:30:00Z"));
+    QVERIFY(store.stamp(u("M"), 4, u("ann"), now));
+    QCOMPARE(store.live(u("M"), now).value(4).endText, u("2030-01-01T18:30:01Z"));
 }
 
 // A preset recall or the reset on a matrix with locks names them first; No sends nothing.
