@@ -5,7 +5,6 @@
 
 #include <QDateTimeEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,20 +42,17 @@ LockDialog::LockDialog(QWidget *parent) : ui::FormDialog(parent)
     Button2 = new QPushButton(this);
     Button1->setDefault(true);
 
-    auto *fields = new QGridLayout;
-    fields->addWidget(Label1, 0, 0, 1, 2);
-    fields->addWidget(Label2, 1, 0);
-    fields->addWidget(Edit1, 1, 1);
-    fields->addWidget(Label3, 2, 0);
-    fields->addWidget(DateTimeEdit1, 2, 1);
-    fields->addWidget(Label4, 3, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    // The output on top, the two fields under it, the buttons at the foot on the right.
     auto *layout = new QGridLayout(this);
-    layout->addLayout(fields, 0, 0);
-    layout->addLayout(buttons, 1, 0);
+    layout->addWidget(Label1, 0, 0, 1, 4);
+    layout->addWidget(Label2, 1, 0);
+    layout->addWidget(Edit1, 1, 1, 1, 3);
+    layout->addWidget(Label3, 2, 0);
+    layout->addWidget(DateTimeEdit1, 2, 1, 1, 3);
+    layout->addWidget(Label4, 3, 1, 1, 3);
+    layout->addWidget(Button1, 4, 2);
+    layout->addWidget(Button2, 4, 3);
+    layout->setColumnStretch(1, 1);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     retranslateUi();
