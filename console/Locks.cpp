@@ -167,4 +167,39 @@ bool LockStore::stamp(const QString &matrix, int output, const QString &owner, c
     return true;
 }
 
+QList<int> OverrideWatch::look(const QMap<int, Lock> &locks, const std::function<Routing(int)> &routing, qint64 nowMs,
+                               bool matrixRead)
+{
+    for (auto it = m_seen.begin(); it != m_seen.end();) {
+        if (locks.contains(it.key()))
+            ++it;
+        else
+            it = m_seen.erase(it);
+    }
+    QList<int> changed;
+    for (const Lock &lock : locks) {
+        const Routing now = routing(lock.output);
+        auto seen = m_seen.find(lock.output);
+        if (seen == m_seen.end()) {
+            if (matrixRead)
+                m_seen.insert(lock.output, Seen{lock.endText, now, false, 0});
+            continue;
+        }
+        if (seen->endText != lock.endText) {
+            // Taken anew, or its owner routes through it: what it carries, and what it comes
+            // to carry while the owner's route goes out, is the owner's.
+            *seen = Seen{lock.endText, now, false, nowMs + OwnerRouteMs};
+            continue;
+        }
+        if (seen->routing == now)
+            continue;
+        seen->routing = now;
+        if (seen->ownerUntil > nowMs)
+            continue;
+        seen->overridden = true;
+        changed << lock.output;
+    }
+    return changed;
+}
+
 } // namespace locks

@@ -3,9 +3,14 @@
 #include "store/Table.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QString>
+
+#include <array>
+#include <functional>
 
 // Output locks (输出锁定): who holds an output of a matrix, why and until when, as the rows of
 // LockDB keep it for every console on the same tables.
@@ -69,6 +74,40 @@ private:
     Lock current();
 
     store::Table m_table;
+};
+
+// Per layer (video, audio, composite) the input an output takes; 0 for none.
+using Routing = std::array<int, 3>;
+
+// Tells a change of a locked output by another controller (the front panel, another program)
+// from one by the lock's owner. A console remembers what it last agreed each locked output
+// carries, with the lock's end as it was then; the owner announces a route by moving the end
+// (LockStore::stamp) before sending it. A change of the routing without a change of the end
+// came from elsewhere; changes for a while after the end moved are the owner's route, which
+// may be several commands read back one by one.
+class OverrideWatch
+{
+public:
+    static constexpr qint64 OwnerRouteMs = 3000;
+
+    // The live locks as read now and how the console shows each output. Only what the matrix
+    // said counts (matrixRead): before that, nothing is agreed. Returns the outputs found
+    // changed from elsewhere since the last look, each once per change.
+    QList<int> look(const QMap<int, Lock> &locks, const std::function<Routing(int output)> &routing, qint64 nowMs,
+                    bool matrixRead);
+    // Changed from elsewhere since its lock was taken, renewed or routed through by its owner.
+    bool overridden(int output) const { return m_seen.value(output).overridden; }
+    void clear() { m_seen.clear(); }
+
+private:
+    struct Seen
+    {
+        QString endText;
+        Routing routing{};
+        bool overridden = false;
+        qint64 ownerUntil = 0; // changes until then are the owner's route
+    };
+    QHash<int, Seen> m_seen;
 };
 
 } // namespace locks

@@ -399,17 +399,8 @@ private:
     QString lockRefusal(const locks::Lock &lock) const;
     QString ownedNote(const QList<int> &outputs) const;
     QString lockedOutputNames() const;
-    // What a console last agreed a locked output carries, per layer, and the lock's end as
-    // it was then: a change of the routing without a change of the end came from elsewhere.
-    struct LockSeen
-    {
-        QString endText;
-        undo::LayerInputs routing{};
-        bool overridden = false;
-        qint64 excusedUntil = 0; // changes until then are the owner's route (ms since the epoch)
-    };
     QMap<int, locks::Lock> m_locks;  // the loaded matrix's live locks
-    QHash<int, LockSeen> m_lockSeen;
+    locks::OverrideWatch m_overrides;
     QHash<int, bool> m_lockAnswers; // the owner's answers in the running action
     bool m_matrixRead = false;      // the table was read from the matrix since the load
     QTimer *m_lockTimer = nullptr;

@@ -49,9 +49,6 @@ private:
 
 // The longest a timer waits before the ends are looked at again.
 constexpr qint64 LongestWaitMs = 3600 * 1000;
-// How long after the owner's announcement the output's changes are the owner's: a route is
-// several commands, and each may be read back on its own.
-constexpr qint64 AnnouncedRouteMs = 3000;
 
 QString joinedNumbers(const QList<int> &outputs)
 {
@@ -81,7 +78,7 @@ bool TForm1::ownsLock(int output) const
 
 bool TForm1::lockOverridden(int output) const
 {
-    return outputLock(output) && m_lockSeen.value(output).overridden;
+    return outputLock(output) && m_overrides.overridden(output);
 }
 
 QString TForm1::outputRefusal(int output) const
@@ -343,7 +340,7 @@ QStringList TForm1::lockLines(int output) const
 void TForm1::forgetLocks()
 {
     m_locks.clear();
-    m_lockSeen.clear();
+    m_overrides.clear();
     m_matrixRead = false;
     m_memoOutput = 0;
     if (m_lockTimer)
@@ -377,43 +374,21 @@ void TForm1::reviewLocks()
         showLocks();
         return;
     }
-    for (auto it = m_lockSeen.begin(); it != m_lockSeen.end();) {
-        if (m_locks.contains(it.key()))
-            ++it;
-        else
-            it = m_lockSeen.erase(it);
-    }
-    for (const locks::Lock &lock : std::as_const(m_locks)) {
-        const int o = lock.output;
-        if (o > CurrentMatrix.OutNum)
-            continue;
-        const undo::LayerInputs routing = undo::layerInputs(CrosspointTable, o, CurrentMatrix.InNum);
-        auto seen = m_lockSeen.find(o);
-        if (seen == m_lockSeen.end()) {
-            // Only what the matrix said counts as what the lock holds.
-            if (m_matrixRead)
-                m_lockSeen.insert(o, LockSeen{lock.endText, routing, false, 0});
-            continue;
-        }
-        if (seen->endText != lock.endText) {
-            // Taken anew, or its owner routes through it: what it carries, and what it comes
-            // to carry while the owner's route goes out, is the owner's.
-            *seen = LockSeen{lock.endText, routing, false, at.toMSecsSinceEpoch() + AnnouncedRouteMs};
-            continue;
-        }
-        if (seen->routing == routing)
-            continue;
-        seen->routing = routing;
-        if (seen->excusedUntil > at.toMSecsSinceEpoch())
-            continue;
-        seen->overridden = true;
+    // A row of another program for an output this matrix does not have holds nothing here.
+    while (!m_locks.isEmpty() && m_locks.lastKey() > CurrentMatrix.OutNum)
+        m_locks.erase(std::prev(m_locks.end()));
+    const QList<int> changed = m_overrides.look(
+        m_locks, [this](int o) { return undo::layerInputs(CrosspointTable, o, CurrentMatrix.InNum); },
+        at.toMSecsSinceEpoch(), m_matrixRead);
+    for (int o : changed) {
+        const locks::Routing carried = undo::layerInputs(CrosspointTable, o, CurrentMatrix.InNum);
         qCInfo(lcLock).noquote() << QStringLiteral("[%1] output %2, locked by %3, changed by another controller: video %4, audio %5, composite %6")
                                         .arg(CurrentMatrixName)
                                         .arg(o)
-                                        .arg(lock.owner)
-                                        .arg(routing[0])
-                                        .arg(routing[1])
-                                        .arg(routing[2]);
+                                        .arg(m_locks.value(o).owner)
+                                        .arg(carried[0])
+                                        .arg(carried[1])
+                                        .arg(carried[2]);
     }
     showLocks();
 }
@@ -422,12 +397,10 @@ void TForm1::locksEnded()
 {
     const QDateTime at = now();
     for (auto it = m_locks.begin(); it != m_locks.end();) {
-        if (it->liveAt(at)) {
+        if (it->liveAt(at))
             ++it;
-        } else {
-            m_lockSeen.remove(it.key());
+        else
             it = m_locks.erase(it);
-        }
     }
     showLocks();
 }

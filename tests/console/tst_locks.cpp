@@ -231,6 +231,7 @@ private slots:
     void undoRefusedForALockedOutput();
     void allWithALockedOutput();
     void storedRows();
+    void ownersRouteOrAnotherController();
     void matrixWideActionsAsk_data();
     void matrixWideActionsAsk();
     void neverLockedNothingChanges();
@@ -554,6 +555,45 @@ void TestLocks::neverLockedNothingChanges()
         QVERIFY(!c.grid()->hasHeadingMark(o));
     QVERIFY(c.dir.rows(QStringLiteral("LockDB")).isEmpty());
     QVERIFY(trail.isEmpty());
+}
+
+// What a console makes of a locked output's changes: nothing agreed before the matrix was
+// read; the owner's route (the end moved first, then the layers one command at a time) is no
+// override; a change without the end moved is one, reported once.
+void TestLocks::ownersRouteOrAnotherController()
+{
+    locks::OverrideWatch watch;
+    locks::Lock lock;
+    lock.output = 3;
+    lock.owner = QStringLiteral("oper");
+    lock.endText = QStringLiteral("2030-01-01T18:30:00Z");
+    QMap<int, locks::Lock> held{{3, lock}};
+    locks::Routing shown{5, 5, 0};
+    const auto routing = [&](int) { return shown; };
+    qint64 at = 1000000;
+
+    QCOMPARE(watch.look(held, routing, at, false), QList<int>());
+    shown = {6, 6, 0}; // before the first read-back: what it shows is not agreed yet
+    QCOMPARE(watch.look(held, routing, at, true), QList<int>());
+
+    held[3].endText = QStringLiteral("2030-01-01T18:30:01Z"); // the owner's announcement
+    QCOMPARE(watch.look(held, routing, at += 100, true), QList<int>());
+    shown = {7, 6, 0}; // the video command read back
+    QCOMPARE(watch.look(held, routing, at += 100, true), QList<int>());
+    shown = {7, 7, 0}; // then the audio command
+    QCOMPARE(watch.look(held, routing, at += 100, true), QList<int>());
+    QVERIFY(!watch.overridden(3));
+
+    at += locks::OverrideWatch::OwnerRouteMs;
+    shown = {9, 7, 0}; // the front panel
+    QCOMPARE(watch.look(held, routing, at, true), QList<int>{3});
+    QCOMPARE(watch.look(held, routing, at += 100, true), QList<int>());
+    QVERIFY(watch.overridden(3));
+    held[3].endText = QStringLiteral("2030-01-01T18:30:02Z"); // routed through by its owner again
+    QCOMPARE(watch.look(held, routing, at += 100, true), QList<int>());
+    QVERIFY(!watch.overridden(3));
+    QCOMPARE(watch.look({}, routing, at, true), QList<int>()); // released: forgotten
+    QVERIFY(!watch.overridden(3));
 }
 
 QTEST_MAIN(TestLocks)
