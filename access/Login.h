@@ -28,6 +28,8 @@ public:
     // Role granted by the last successful login: 0 (administrator) for a stored ROLE of 0,
     // 1 (operator) for any other, and until a login succeeds.
     int UserRole() const { return m_userRole; }
+    // Who logged in last; "" until somebody has.
+    QString userName() const { return m_userName; }
 
     // The settings store of the remembered login: organisation "sarvelon", group "user".
     static QString settingsFileName();

@@ -112,6 +112,7 @@ void createWindows(Windows &w, const QString &programFolder, RemainingWindows re
     QObject::connect(w.Form6, &TForm6::loggedIn, main, [&w, main](int role) {
         createRemainingWindows(w); // a login can come before the login window's first paint
         main->UserRole = role;
+        main->UserName = w.Form6->userName(); // the owner of the locks taken at this console
         main->show();
     });
     QObject::connect(w.Form6, &TForm6::terminateRequested, main, [] { QCoreApplication::quit(); });

@@ -52,6 +52,7 @@ void TForm1::buildWindow()
     layout->addWidget(buildRoutingArea(), 1);
     setCentralWidget(central);
     buildStatusBar();
+    buildLockControls();
 }
 
 void TForm1::setVisible(bool visible)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/Locks.h"
 #include "console/MouseUpCheckBox.h"
 #include "console/RouteRequest.h"
 #include "console/TakeList.h"
@@ -28,6 +29,8 @@ class QPushButton;
 class QShortcut;
 class QTabBar;
 class QToolBar;
+class QMenu;
+class QTimer;
 class QToolButton;
 class ModelChanges;
 class RouteBox;
@@ -149,6 +152,27 @@ public:
     // each crosspoint it changes, so a refused output of an action leaves the others to go.
     virtual QString outputRefusal(int output) const;
 
+    // ---- MainLocks.cpp: output locks (输出锁定), taken at one console and seen and honoured
+    // at every console on the same tables. outputRefusal above refuses another owner's lock;
+    // the owner's own lock lets a route through after a Yes, asked once per output and action.
+    QString UserName; // the logged-in user: the owner of the locks taken here
+    // The lock dialog for an output (its heading's menu, the bar's "锁定"); a lock of one's
+    // own is offered again to be changed.
+    void LockOutputClick(int output);
+    // The output's lock released: by its owner at once, by an administrator after a question.
+    void ReleaseOutputClick(int output);
+    void ButtonLockClick(); // the bar's button, for the output chosen in ComboBox2
+    // Takes (or renews) the lock with a reason and an end (UTC, bounded to seven days);
+    // false, with the refusal shown, when another owner holds the output.
+    bool lockOutput(int output, const QString &reason, const QDateTime &end);
+    // The menu of an output's heading; the caller owns it.
+    QMenu *headingMenu(int output);
+    // The live lock of an output of the loaded matrix; an output without one gives none.
+    const locks::Lock *outputLock(int output) const;
+    bool ownsLock(int output) const;
+    // A locked output another controller changed (seen at a read-back of the matrix).
+    bool lockOverridden(int output) const;
+
     // ---- MainFunctions.cpp: the matrix-wide switches and the factory reset.
     void CheckBox5MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void CheckBox6MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
@@ -214,6 +238,7 @@ public:
         *ToolButton7 = nullptr, *ToolButton11 = nullptr, *ToolButton5 = nullptr;
     QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr;
     QPushButton *Button1 = nullptr;
+    QPushButton *ButtonLock = nullptr; // "锁定" / "解锁" the output chosen in ComboBox2
 
     // Left panel.
     QCheckBox *CheckBox3 = nullptr, *CheckBox4 = nullptr, *CheckBox1 = nullptr;
@@ -353,6 +378,38 @@ private:
     void stepBack(bool redo);
     void updateUndoActions();
     undo::History m_history;
+
+    // MainLocks.cpp
+    void buildLockControls();
+    void updateLockButton();
+    void forgetLocks();   // a matrix is being loaded: nothing is known of its locks yet
+    // The loaded matrix's locks read anew, shown, and each locked output's routing looked at.
+    void reviewLocks();
+    void locksReadBack(); // the table now holds what the matrix said
+    void locksEnded();    // the timer: ended locks go
+    void showLocks();
+    void armLockTimer();
+    // The owner's Yes to routing through their own lock, asked once per output and action.
+    bool ownLockConsent(int output);
+    bool askOwnLocks(const QList<int> &outputs);
+    void routeThroughOwnLocks(const QList<int> &outputs);
+    // An action on every output of a matrix holding locks (a preset recall, a reset): the
+    // question naming them; true to go on.
+    bool confirmLockedMatrix(const QString &question, const QString &trailAction);
+    // The channel information box: the lines of a channel, and below them the lock of the
+    // output (0 for none) shown.
+    void showChannelInfo(int output, const QStringList &lines);
+    QStringList lockLines(int output) const;
+    QString lockRefusal(const locks::Lock &lock) const;
+    QString ownedNote(const QList<int> &outputs) const;
+    QString lockedOutputNames() const;
+    QMap<int, locks::Lock> m_locks;  // the loaded matrix's live locks
+    locks::OverrideWatch m_overrides;
+    QHash<int, bool> m_lockAnswers; // the owner's answers in the running action
+    bool m_matrixRead = false;      // the table was read from the matrix since the load
+    QTimer *m_lockTimer = nullptr;
+    int m_memoOutput = 0;
+    QStringList m_memoLines;
 
     // MainRouteBox.cpp
     // What an output carries now, for the route box: "输入5 VA", or "无".

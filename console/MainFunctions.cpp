@@ -32,6 +32,8 @@ void TForm1::Button3Click()
         return;
     if (!Messages::question(uiText("你是否要将机器复位到出厂缺省设置？"), uiText("警告"), this))
         return;
+    if (!confirmLockedMatrix(tr("%1 已锁定，复位会改变全部输出，是否继续？"), QStringLiteral("reset")))
+        return;
     // The reset changes every output at once: no step before it can be undone.
     if (sendFunction(core::FactoryReset, link::DeviceLink::Clear::First) && !isOffline())
         endHistory();

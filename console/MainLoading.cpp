@@ -79,6 +79,7 @@ void TForm1::forgetLoadedMatrix()
     m_take.clear();
     refreshTake();
     endHistory();
+    forgetLocks();
 }
 
 void TForm1::DelegateTabControl1Change()
@@ -116,6 +117,7 @@ void TForm1::DelegateTabControl1Change()
         StringGrid1->setCells(0, r, QStringLiteral(" ") + QString::number(r));
     for (int c = 1; c <= outNum; ++c)
         StringGrid1->setCells(c, 0, QStringLiteral(" ") + QString::number(c));
+    reviewLocks(); // the locks show from the start, whatever the link does
 
     // 7. Offline cells.
     if (isOffline()) {

@@ -282,6 +282,9 @@ void TForm1::DeletgateButton5Click()
         Messages::info(uiText("此号无预置场景，请重新选择！"), this);
         return;
     }
+    // The matrix recalls every output: locked ones cannot be left out, only named first.
+    if (!confirmLockedMatrix(tr("%1 已锁定，调用预置会改变全部输出，是否继续？"), QStringLiteral("preset %1 recalled").arg(preset)))
+        return;
     const Outcome recalled = Link->send(core::recallPresetCommand(preset), link::DeviceLink::Clear::BeforeWrite);
     // A scene changes every output at once: no step before it can be undone.
     if (recalled == Outcome::Acknowledged || recalled == Outcome::NoReply)

@@ -70,6 +70,7 @@ bool TForm1::ParseStatusReply()
     CheckBox7->setChecked(report.freeze);
     if (!m_take.isEmpty())
         refreshTake(); // the preview reads against what the matrix holds now
+    locksReadBack();
     return true;
 }
 

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <algorithm>
+
 using Outcome = link::DeviceLink::Outcome;
 using ui::uiText;
 
@@ -81,6 +83,7 @@ bool TForm1::asGridCommand(const std::function<void()> &command)
     }
     guards::BusyScope busy(CommandBusy, StringGrid1, TabControl1);
     focus.disabled(); // after the tabs went too: the focus has moved on past them
+    m_lockAnswers.clear(); // the owner is asked anew in each action
     command();
     return true;
 }
@@ -143,17 +146,13 @@ bool TForm1::routeCrosspoint(int output, int input, RouteOrigin origin)
         recordStep(before, {output});
         return true;
     case RouteResult::Refused:
-        Messages::info(refusal, this);
+        if (!refusal.isEmpty()) // empty: the owner said No to routing through their lock
+            Messages::info(refusal, this);
         return false;
     case RouteResult::Failed:
         break;
     }
     return false;
-}
-
-QString TForm1::outputRefusal(int) const
-{
-    return QString(); // no output is held by anyone yet
 }
 
 TForm1::RouteResult TForm1::routeOne(const RouteRequest &request, QString *refusal)
@@ -166,6 +165,11 @@ TForm1::RouteResult TForm1::routeOne(const RouteRequest &request, QString *refus
     if (!refused.isEmpty()) {
         if (refusal)
             *refusal = refused;
+        return RouteResult::Refused;
+    }
+    if (!ownLockConsent(output)) {
+        if (refusal)
+            refusal->clear();
         return RouteResult::Refused;
     }
 
@@ -235,19 +239,30 @@ QList<int> TForm1::routedInputs(int output) const
 
 TForm1::RouteResult TForm1::routeToAll(int input, QStringList *refused)
 {
-    QList<int> allowed;
+    QList<int> allowed, owned;
     QStringList reasons;
     for (int o = 1; o <= CurrentMatrix.OutNum; ++o) {
         const QString reason = outputRefusal(o);
-        if (reason.isEmpty())
-            allowed << o;
-        else
+        if (!reason.isEmpty())
             reasons << reason;
+        else if (ownsLock(o))
+            owned << o;
+        else
+            allowed << o;
     }
     if (refused)
         *refused = reasons;
+    // The owner is asked once for all of their locked outputs; those they keep are skipped.
+    if (!owned.isEmpty()) {
+        askOwnLocks(owned);
+        for (int o : owned) {
+            if (m_lockAnswers.value(o))
+                allowed << o;
+        }
+        std::sort(allowed.begin(), allowed.end());
+    }
 
-    if (reasons.isEmpty()) {
+    if (allowed.size() == CurrentMatrix.OutNum) {
         const bool vca = CurrentMatrix.Type == QLatin1String("VCA");
         bool acknowledged = false;
         for (const core::Command &command : core::routeToAllSequence(input, vca))
@@ -341,7 +356,7 @@ void TForm1::StringGrid1MouseMove(Qt::KeyboardModifiers, int x, int y)
             }
         }
     }
-    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    showChannelInfo(c, lines);
 }
 
 // ---------------------------------------------------------------- channel selection bar
@@ -390,6 +405,7 @@ void TForm1::Button1Click()
         return;
 
     guards::BusyScope busy(CommandBusy, StringGrid1, TabControl1);
+    m_lockAnswers.clear(); // the owner is asked anew in each action
     const core::CrosspointTable before = CrosspointTable;
 
     if (outputText != QLatin1String("All")) {
@@ -431,7 +447,8 @@ void TForm1::DisconnectOutput(int output)
         case RouteResult::Done:
             break;
         case RouteResult::Refused:
-            Messages::info(refusal, this);
+            if (!refusal.isEmpty())
+                Messages::info(refusal, this);
             return;
         case RouteResult::Failed:
             return;

@@ -95,18 +95,23 @@ void TForm1::refreshTake()
         const take::Mark &mark = marks[k];
         const int input = mark.route.input;
         QStringList refused;
+        QList<int> owned; // routed after the owner's Yes, asked when the take goes out
         if (mark.allOutputs) {
             for (int o = 1; o <= CurrentMatrix.OutNum; ++o) {
                 const QString reason = outputRefusal(o);
                 if (!reason.isEmpty())
                     refused << reason;
+                else if (ownsLock(o))
+                    owned << o;
                 if (input >= 1 && !cells.contains(QPoint(o, input)))
                     cells.insert(QPoint(o, input), uiText("预选 ") + lines[k]);
             }
         } else if (const QString reason = outputRefusal(mark.route.output); !reason.isEmpty()) {
             refused << reason;
+        } else if (ownsLock(mark.route.output)) {
+            owned << mark.route.output;
         }
-        shown << (refused.isEmpty() ? lines[k] : lines[k] + uiText("  跳过: ") + refused.join(uiText("、")));
+        shown << (refused.isEmpty() ? lines[k] : lines[k] + uiText("  跳过: ") + refused.join(uiText("、"))) + ownedNote(owned);
     }
     for (int k = 0; k < marks.size(); ++k) {
         if (!marks[k].allOutputs)
@@ -194,7 +199,7 @@ void TForm1::runTake()
         } else {
             QString refusal;
             result = routeOne(mark.route, &refusal);
-            if (result == RouteResult::Refused)
+            if (result == RouteResult::Refused && !refusal.isEmpty()) // empty: the owner kept it
                 skipped << refusal;
             outputs << mark.route.output;
         }

@@ -69,7 +69,7 @@ void TForm1::stepBack(bool redo)
             skipped << reason;
             continue;
         }
-        bool failed = false;
+        bool failed = false, kept = false;
         for (const RouteRequest &request :
              undo::restore(CrosspointTable, change, redo ? change.after : change.before, inNum)) {
             qCInfo(link::trail::lcRoute).noquote()
@@ -78,11 +78,15 @@ void TForm1::stepBack(bool redo)
                        .arg(request.output)
                        .arg(request.input)
                        .arg(request.layers);
-            if (routeOne(request) != RouteResult::Done) {
-                failed = true;
+            const RouteResult result = routeOne(request);
+            // Refused here: the owner said No to routing through their own lock.
+            kept = result == RouteResult::Refused;
+            failed = result == RouteResult::Failed;
+            if (result != RouteResult::Done)
                 break;
-            }
         }
+        if (kept)
+            continue; // this output stays to be done, the others go on
         if (failed)
             break; // this output and the ones not reached stay to be done
         done[k] = true;

@@ -154,6 +154,3 @@ bool TForm1::followCatalogue()
     return false;
 }
 
-void TForm1::LocksChanged()
-{
-}

@@ -18,6 +18,11 @@
 #include <utility>
 #include <vector>
 
+namespace {
+// What a heading's mark is, for the header that paints it: 0 none, 1 marked, 2 alert.
+constexpr int HeadingMarkRole = Qt::UserRole + 1;
+} // namespace
+
 // Cell texts of the whole grid, fixed row and column included. The body (col >= 1, row >= 1)
 // is the model; row 0 and column 0 are the view's headers, so they stay put when scrolling.
 class StringGridModel : public QAbstractTableModel
@@ -57,6 +62,13 @@ public:
     {
         if (role == Qt::DisplayRole)
             return orientation == Qt::Horizontal ? text(section + 1, 0) : text(0, section + 1);
+        if (orientation == Qt::Horizontal && !m_headingMarks.isEmpty()) {
+            const auto mark = m_headingMarks.constFind(section + 1);
+            if (role == HeadingMarkRole)
+                return mark == m_headingMarks.constEnd() ? 0 : mark->alert ? 2 : 1;
+            if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) && mark != m_headingMarks.constEnd())
+                return mark->text;
+        }
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignLeft | Qt::AlignVCenter);
         return {};
@@ -83,6 +95,7 @@ public:
         beginResetModel();
         ++m_bodyWrites;
         m_marks.clear();
+        m_headingMarks.clear();
         m_rows = rows;
         m_cols = cols;
         m_cells.swap(cells);
@@ -176,6 +189,30 @@ public:
     }
     quint64 bodyWrites() const { return m_bodyWrites; }
 
+    StringGrid::HeadingMark headingMark(int col) const { return m_headingMarks.value(col); }
+    bool hasHeadingMark(int col) const { return m_headingMarks.contains(col); }
+    void setHeadingMarks(const QHash<int, StringGrid::HeadingMark> &marks)
+    {
+        QHash<int, StringGrid::HeadingMark> next;
+        for (auto it = marks.begin(); it != marks.end(); ++it) {
+            if (it.key() >= 1 && it.key() < m_cols)
+                next.insert(it.key(), it.value());
+        }
+        // Only the headings whose mark came, went or changed are repainted.
+        QList<int> changed;
+        for (auto it = m_headingMarks.begin(); it != m_headingMarks.end(); ++it) {
+            if (!next.contains(it.key()) || next.value(it.key()) != it.value())
+                changed << it.key();
+        }
+        for (auto it = next.begin(); it != next.end(); ++it) {
+            if (!m_headingMarks.contains(it.key()))
+                changed << it.key();
+        }
+        m_headingMarks.swap(next);
+        for (int col : changed)
+            emit headerDataChanged(Qt::Horizontal, col - 1, col - 1);
+    }
+
 private:
     int m_rows = 0;
     int m_cols = 0;
@@ -186,6 +223,7 @@ private:
     int m_selCol = -1;
     int m_selRow = -1;
     QHash<quint32, QString> m_marks;
+    QHash<int, StringGrid::HeadingMark> m_headingMarks;
 };
 
 namespace {
@@ -232,6 +270,31 @@ protected:
         painter->restore();
         if (logicalIndex == m_hot)
             painter->fillRect(rect, headingTint());
+        if (orientation() == Qt::Horizontal) {
+            if (const int mark = model()->headerData(logicalIndex, Qt::Horizontal, HeadingMarkRole).toInt())
+                paintPadlock(painter, rect, mark == 2);
+        }
+    }
+
+private:
+    // A padlock in the heading's top right corner: amber, or red over a red line along the
+    // heading's foot when alert, so that it reads without colour too.
+    static void paintPadlock(QPainter *painter, const QRect &rect, bool alert)
+    {
+        const QColor colour = alert ? QColor(0xff, 0x52, 0x52) : QColor(0xff, 0xc4, 0x00);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const qreal w = 10, h = 8;
+        const QRectF body(rect.right() - w - 3, rect.top() + 9, w, h);
+        painter->setPen(QPen(colour, 1.8));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawArc(QRectF(body.left() + 2, body.top() - 5.5, w - 4, 10), 0, 180 * 16);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colour);
+        painter->drawRoundedRect(body, 1.5, 1.5);
+        if (alert)
+            painter->fillRect(QRect(rect.left() + 1, rect.bottom() - 3, rect.width() - 2, 3), colour);
+        painter->restore();
     }
 
 private:
@@ -594,6 +657,9 @@ void StringGrid::paintMark(QPainter &painter, const QRect &cell)
 }
 
 void StringGrid::setMarks(const QHash<QPoint, QString> &marks) { m_model->setMarks(marks); }
+void StringGrid::setHeadingMarks(const QHash<int, HeadingMark> &marks) { m_model->setHeadingMarks(marks); }
+bool StringGrid::hasHeadingMark(int col) const { return m_model->hasHeadingMark(col); }
+StringGrid::HeadingMark StringGrid::headingMark(int col) const { return m_model->headingMark(col); }
 QString StringGrid::markText(int col, int row) const { return m_model->markText(col, row); }
 bool StringGrid::isMarked(int col, int row) const { return m_model->isMarked(col, row); }
 

@@ -85,6 +85,20 @@ public:
     bool isMarked(int col, int row) const;
     QString markText(int col, int row) const;
 
+    // Marks on output headings (the fixed row; a locked output): a small padlock in the
+    // heading's corner, red and underlined when alert, and the text as the heading's tool
+    // tip. Replaces the marks there were; a resize takes every mark away.
+    struct HeadingMark
+    {
+        QString text;
+        bool alert = false;
+        bool operator==(const HeadingMark &o) const { return text == o.text && alert == o.alert; }
+        bool operator!=(const HeadingMark &o) const { return !(*this == o); }
+    };
+    void setHeadingMarks(const QHash<int, HeadingMark> &marks);
+    bool hasHeadingMark(int col) const;
+    HeadingMark headingMark(int col) const;
+
     // The keyboard's focus frame: shown once an arrow key moved it, hidden by a press.
     bool keyFrameVisible() const { return m_keyFrameVisible; }
     QPoint keyFrame() const { return QPoint(m_keyCol, m_keyRow); }

@@ -3,8 +3,9 @@
 // login, a routed 16 x 16 matrix, the 72 x 72 matrix, the matrix editor and the serial debug
 // assistant as PNG files small enough for the README; then gives the 72 x 72 matrix channel
 // descriptions from a spreadsheet file (the channel description window's 导入) and grabs that
-// window, the route box with its candidates, the crosshair, a pending take with its preview and
-// the user guide. Then, in en/, the same in English for the windows translated so far, and a
+// window, the route box with its candidates, the crosshair, a pending take with its preview,
+// an output lock with its heading mark and its lines in the channel information box, and the
+// user guide. Then, in en/, the same in English for the windows translated so far, and a
 // message box.
 #include "access/Login.h"
 #include "app/Startup.h"
@@ -22,6 +23,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFont>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,6 +122,16 @@ void pointAt(StringGrid *grid, int col, int row)
     QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(grid->viewport()->mapToGlobal(at)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(grid->viewport(), &move);
+}
+
+// The pointer moved over an output's heading.
+void pointAtHeading(StringGrid *grid, int col)
+{
+    QHeaderView *headings = grid->horizontalHeader();
+    const QPoint at(headings->sectionViewportPosition(col - 1) + headings->sectionSize(col - 1) / 2, headings->height() / 2);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(headings->viewport()->mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(headings->viewport(), &move);
 }
 
 } // namespace
@@ -228,6 +240,15 @@ int main(int argc, char **argv)
     shoot(main, QStringLiteral("take.png"));
     main->TakeCancelButtonClick();
     main->TakeAction->trigger();
+
+    // An output lock (输出锁定) on the same matrix: output 4 held for the programme, its heading
+    // marked, and the pointer over it showing the lock in the channel information box.
+    main->lockOutput(4, QString::fromUtf8("节目播出"), QDateTime::currentDateTimeUtc().addSecs(8 * 3600));
+    main->ComboBox2->setCurrentIndex(4);
+    pump(300);
+    pointAtHeading(main->StringGrid1, 4);
+    pump(300);
+    shoot(main, QStringLiteral("lock.png"));
 
     // The user guide beside the main window, at its presets.
     const auto showPresets = [&] {
