@@ -32,6 +32,17 @@
     </message>
 </context>
 <context>
+    <name>RouteBox</name>
+    <message>
+        <source>快速路由</source>
+        <translation>Quick route</translation>
+    </message>
+    <message>
+        <source>输入 输出，如 3 12 或 摄像 投影2</source>
+        <translation>input output, e.g. 3 12 or camera proj2</translation>
+    </message>
+</context>
+<context>
     <name>TForm2</name>
     <message>
         <source>矩阵连接失败!</source>
@@ -410,6 +421,29 @@
     </message>
 </context>
 <context>
+    <name>TForm8</name>
+    <message>
+        <source>预置存储</source>
+        <translation>Store Preset</translation>
+    </message>
+    <message>
+        <source>预置号</source>
+        <translation>Preset</translation>
+    </message>
+    <message>
+        <source>注释说明</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>TForm9</name>
     <message>
         <source>历史操作指令</source>
@@ -461,6 +495,29 @@
     <message>
         <source>网络连接失败</source>
         <translation>Network connection failed</translation>
+    </message>
+</context>
+<context>
+    <name>take</name>
+    <message>
+        <source>输出 All</source>
+        <translation>All outputs</translation>
+    </message>
+    <message>
+        <source>输出 </source>
+        <translation>Output </translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>disconnected</translation>
     </message>
 </context>
 </TS>
