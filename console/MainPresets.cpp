@@ -6,7 +6,6 @@
 #include "store/TableScope.h"
 #include "ui/Messages.h"
 #include "ui/StringGrid.h"
-#include "ui/Text.h"
 
 #include <QDebug>
 #include <QListWidget>
@@ -14,7 +13,6 @@
 #include <QTabBar>
 
 using Outcome = link::DeviceLink::Outcome;
-using ui::uiText;
 
 namespace {
 
@@ -44,6 +42,14 @@ void TForm1::resetPresetList()
     for (int n = 1; n <= 32; ++n)
         ListBox1->addItem(QString::number(n) + QStringLiteral(":NULL"));
     m_reportedEmpty.fill(false); // nothing is known of the newly loaded matrix yet
+    m_sceneEntry.fill(false);
+}
+
+// "预置场景" is only shown: the description row keeps what it holds ("NULL"), and the
+// entry's position, not its text, is the preset.
+QString TForm1::sceneEntry(int preset) const
+{
+    return QString::number(preset) + QLatin1Char(':') + tr("预置场景");
 }
 
 void TForm1::showMatrixPresetRows()
@@ -95,6 +101,7 @@ void TForm1::applyStatusToPresets(const std::array<int, 33> &presets)
         anyStored = anyStored || presets[n] != 0;
     const QMap<int, QString> descriptions = anyStored ? presetDescriptions() : QMap<int, QString>();
     QStringList entries;
+    m_sceneEntry.fill(false);
     for (int n = 1; n <= 32; ++n) {
         const QString number = QString::number(n);
         if (presets[n] == 0) {
@@ -104,8 +111,9 @@ void TForm1::applyStatusToPresets(const std::array<int, 33> &presets)
         // A stored preset with no description row of its own still gets its entry, since
         // the entry's position is the preset number.
         const auto row = descriptions.constFind(n);
-        if (row == descriptions.constEnd() || *row == QLatin1String("NULL"))
-            entries << number + uiText(":预置场景");
+        m_sceneEntry[n] = row == descriptions.constEnd() || *row == QLatin1String("NULL");
+        if (m_sceneEntry[n])
+            entries << sceneEntry(n);
         else
             entries << number + QStringLiteral(":") + *row;
     }
@@ -147,7 +155,7 @@ void TForm1::Button4Click()
     if (TabControl1->count() == 0)
         return;
     if (selectedPreset() == 0) {
-        Messages::info(uiText("请先选择预置号！"), this);
+        Messages::info(tr("请先选择预置号！"), this);
         return;
     }
     // The scene goes under the number chosen in the dialog, the one its description was
@@ -162,15 +170,15 @@ void TForm1::Button4Click()
         m_reportedEmpty[preset] = false;
         break;
     case Outcome::NoReply:
-        Messages::plain(uiText("储存失败!"), this);
+        Messages::plain(tr("储存失败!"), this);
         return;
     case Outcome::NotSent:
         if (isOffline())
             break; // no device: the description is all there is to store
-        Messages::info(uiText("矩阵连接失败!"), this);
+        Messages::info(tr("矩阵连接失败!"), this);
         return;
     default: // LinkDown, the connection's own box already shown
-        Messages::info(uiText("矩阵连接失败!"), this);
+        Messages::info(tr("矩阵连接失败!"), this);
         return;
     }
     writePresetDescription(preset, Form8->chosenDescription());
@@ -192,6 +200,7 @@ void TForm1::writePresetDescription(int preset, const QString &description)
         Table3.fieldByName(QStringLiteral("DESC")).setAsString(description);
         Table3.post();
     }
+    m_sceneEntry[preset] = false;
     if (QListWidgetItem *item = ListBox1->item(preset - 1))
         item->setText(QString::number(preset) + QStringLiteral(":") + description);
 }
@@ -211,13 +220,13 @@ void TForm1::DeletgateButton5Click()
         return;
     const int preset = selectedPreset();
     if (preset == 0) {
-        Messages::info(uiText("请先选择预置号！"), this);
+        Messages::info(tr("请先选择预置号！"), this);
         return;
     }
     // Refused only on the device's word: presets above 8 are never reported and always go
     // to the matrix.
     if (m_reportedEmpty[preset]) {
-        Messages::info(uiText("此号无预置场景，请重新选择！"), this);
+        Messages::info(tr("此号无预置场景，请重新选择！"), this);
         return;
     }
     const Outcome recalled = Link->send(core::recallPresetCommand(preset), link::DeviceLink::Clear::BeforeWrite);
@@ -229,11 +238,11 @@ void TForm1::DeletgateButton5Click()
         readBackAfterRecall(true);
         break;
     case Outcome::NoReply:
-        Messages::plain(uiText("调用失败!"), this);
+        Messages::plain(tr("调用失败!"), this);
         readBackAfterRecall(false);
         break;
     case Outcome::LinkDown:
-        Messages::info(uiText("矩阵连接失败!"), this);
+        Messages::info(tr("矩阵连接失败!"), this);
         break;
     default:
         break;
