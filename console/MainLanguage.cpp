@@ -9,19 +9,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
-#include <QFrame>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
-
-namespace {
-// The left panel's width in the window's own layout; English widens it where a caption needs.
-constexpr int LeftPanelWidth = 132;
-} // namespace
 
 void TForm1::changeEvent(QEvent *event)
 {
@@ -75,8 +68,6 @@ void TForm1::retranslateUi()
     if (RouteBox1->isVisible())
         RouteBoxEdited(RouteBox1->Edit1->text());
 
-    const bool chinese = ui::language() == ui::Language::Chinese;
-    Panel1->setFixedWidth(chinese ? LeftPanelWidth : qMax(LeftPanelWidth, Panel1->layout()->minimumSize().width()));
 }
 
 void TForm1::setLabelledPanel(int panel, const char *label, const QString &value)

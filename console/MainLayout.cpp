@@ -168,7 +168,7 @@ QWidget *TForm1::buildLeftPanel()
     auto *panel = new QFrame(this);
     Panel1 = panel;
     panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setFixedWidth(132); // wider in English where a caption needs it (retranslateUi)
+    panel->setFixedWidth(132); // the English captions are chosen to fit it too
     auto *v = new QVBoxLayout(panel);
     v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(3);
