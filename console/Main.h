@@ -21,6 +21,7 @@ class QCheckBox;
 class QComboBox;
 class QDialog;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -277,6 +278,10 @@ private:
     QString connectionModeName(const QString &mode) const;
     std::array<const char *, 7> m_panelLabels{};
     std::array<QString, 7> m_panelValues;
+
+    // The left panel keeps its width, but for English heads of the layers' boxes that need more.
+    void fitLeftPanel();
+    QGridLayout *m_layers = nullptr; // the heads and the boxes of the layers, in the left panel
 
     // MainLayout.cpp
     void buildMenus();

@@ -9,12 +9,18 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
+
+namespace {
+// The left panel's width in the window's layout.
+constexpr int LeftPanelWidth = 132;
+} // namespace
 
 void TForm1::changeEvent(QEvent *event)
 {
@@ -67,7 +73,29 @@ void TForm1::retranslateUi()
     refreshTake();
     if (RouteBox1->isVisible())
         RouteBoxEdited(RouteBox1->Edit1->text());
+    fitLeftPanel();
+}
 
+// The layers' heads stand side by side over their boxes, the composite's counted whether a
+// "VCA" matrix shows it or not, so that the panel keeps one width from matrix to matrix. The
+// panel's other captions fit its width in either language.
+void TForm1::fitLeftPanel()
+{
+    int width = LeftPanelWidth;
+    if (ui::language() != ui::Language::Chinese) {
+        const QMargins margins = Panel1->layout()->contentsMargins();
+        int heads = margins.left() + margins.right() + m_layers->horizontalSpacing() * (m_layers->columnCount() - 1);
+        for (int c = 0; c < m_layers->columnCount(); ++c) {
+            int column = 0;
+            for (int r = 0; r < m_layers->rowCount(); ++r) {
+                if (const QLayoutItem *item = m_layers->itemAtPosition(r, c))
+                    column = qMax(column, item->widget()->sizeHint().width());
+            }
+            heads += column;
+        }
+        width = qMax(width, heads);
+    }
+    Panel1->setFixedWidth(width);
 }
 
 void TForm1::setLabelledPanel(int panel, const char *label, const QString &value)

@@ -168,7 +168,7 @@ QWidget *TForm1::buildLeftPanel()
     auto *panel = new QFrame(this);
     Panel1 = panel;
     panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setFixedWidth(132); // the English captions are chosen to fit it too
+    panel->setFixedWidth(132); // wider for English heads that need it (fitLeftPanel)
     auto *v = new QVBoxLayout(panel);
     v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(3);
@@ -177,7 +177,7 @@ QWidget *TForm1::buildLeftPanel()
     auto label = [this, panel](const char *text) { return caption(new QLabel(panel), text); };
     v->addWidget(heading(QT_TR_NOOP("矩阵控制"), true));
 
-    auto *layers = new QGridLayout;
+    auto *layers = m_layers = new QGridLayout;
     layers->addWidget(label(QT_TR_NOOP("视频 ")), 0, 1);
     layers->addWidget(label(QT_TR_NOOP("音频 ")), 0, 2);
     Label2 = label(QT_TR_NOOP("复合"));

@@ -190,7 +190,7 @@ S</translation>
     </message>
     <message>
         <source>复合</source>
-        <translation>Comp.</translation>
+        <translation>Comp</translation>
     </message>
     <message>
         <source>输出</source>
