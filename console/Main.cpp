@@ -8,7 +8,6 @@
 #include "ui/Language.h"
 #include "ui/Messages.h"
 #include "ui/StringGrid.h"
-#include "ui/Text.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -16,8 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
-
-using ui::uiText;
 
 TForm1::TForm1(const QString &programFolder, QWidget *parent, Controls controls)
     : QMainWindow(parent)
@@ -28,7 +25,7 @@ TForm1::TForm1(const QString &programFolder, QWidget *parent, Controls controls)
     CurrentMatrixName.clear();
     CommandBusy = false;
 
-    setWindowTitle(QString::fromUtf8(Messages::AppTitle));
+    setWindowTitle(Messages::appTitle());
     resize(925, 549);
     setWindowState(Qt::WindowMaximized);
     if (controls == Controls::Now)
@@ -53,6 +50,7 @@ void TForm1::buildWindow()
     setCentralWidget(central);
     buildStatusBar();
     buildLockControls();
+    retranslateUi();
 }
 
 void TForm1::setVisible(bool visible)
@@ -116,7 +114,7 @@ void TForm1::FormShow()
         throw;
     }
 
-    Label8->setText(uiText("输\n入\n通\n道"));
+    Label8->setText(tr("输\n入\n通\n道"));
     applyUserRole();
     StringGrid1->setSelection(QRect(150, 150, 1, 1));
     readStoredTimeout();
@@ -184,8 +182,10 @@ void TForm1::AddHistoryEntry(const QString &matrixName, const QString &command)
 void TForm1::setPanelText(int panel, const QString &text)
 {
     buildWindow();
-    if (panel >= 0 && panel < 7)
+    if (panel >= 0 && panel < 7) {
+        m_panelLabels[panel] = nullptr; // the text as it is written
         StatusPanels[panel]->setText(text);
+    }
 }
 
 QString TForm1::panelText(int panel) const

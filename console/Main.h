@@ -22,8 +22,10 @@ class QCheckBox;
 class QComboBox;
 class QDialog;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QShortcut;
@@ -115,6 +117,9 @@ public:
     void StringGrid1SelectCell(int column, int row, bool &allow);
     bool DelegateStringGrid1SelectCell(QObject *sender, int output, int input, bool fromGrid, bool &allow);
     void StringGrid1MouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    // The channel information box for a cell, an input's heading (column 0) or an output's
+    // heading (row 0).
+    void showChannelInformation(int column, int row);
     void StringGrid1MouseWheelDown();
     void StringGrid1MouseWheelUp();
     // The key filters answer true for a key that is dropped.
@@ -241,6 +246,7 @@ public:
     QPushButton *ButtonLock = nullptr; // "锁定" / "解锁" the output chosen in ComboBox2
 
     // Left panel.
+    QFrame *Panel1 = nullptr;
     QCheckBox *CheckBox3 = nullptr, *CheckBox4 = nullptr, *CheckBox1 = nullptr;
     QLabel *Label2 = nullptr;
     MouseUpCheckBox *CheckBox5 = nullptr, *CheckBox6 = nullptr, *CheckBox7 = nullptr;
@@ -272,11 +278,37 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Main.cpp
     void applyUserRole();
     static void openModal(QDialog *window);
+
+    // MainLanguage.cpp: the window's texts in the language shown. Captions are set in one
+    // place; what the window wrote while it ran (the status panels, the preset list, the
+    // channel information, the take's preview, the route box's candidates) is shown anew.
+    void retranslateUi();
+    // A caption kept in the table retranslateUi sets: a menu's title, an item's, a label's or
+    // a button's text (source: its QT_TR_NOOP text).
+    template <typename Control>
+    Control *caption(Control *control, const char *source)
+    {
+        m_captions.append({control, source});
+        return control;
+    }
+    QList<QPair<QObject *, const char *>> m_captions;
+    // Status panels 0, 1, 2 and 4: a label and what follows it (for panel 4 the stored
+    // connection mode, shown by its name in the language shown).
+    void setLabelledPanel(int panel, const char *label, const QString &value);
+    void showLabelledPanel(int panel);
+    QString connectionModeName(const QString &mode) const;
+    std::array<const char *, 7> m_panelLabels{};
+    std::array<QString, 7> m_panelValues;
+
+    // The left panel keeps its width, but for English heads of the layers' boxes that need more.
+    void fitLeftPanel();
+    QGridLayout *m_layers = nullptr; // the heads and the boxes of the layers, in the left panel
 
     // MainLayout.cpp
     void buildMenus();
@@ -354,6 +386,15 @@ private:
     void setCellLabel(int output, int input, core::LayerMask value);
     QString inputDescription(int input) const;
     QString outputDescription(int output) const;
+    // The channel information box's lines as shown last: a label in the language shown and
+    // what follows it (a number, a description).
+    struct InformationLine
+    {
+        const char *label;
+        QString rest;
+    };
+    QList<InformationLine> m_informationLines;
+    void showInformationLines();
 
     // MainTake.cpp
     // A crosspoint's change marked, or its mark taken away (a second click).
@@ -398,7 +439,6 @@ private:
     bool confirmLockedMatrix(const QString &question, const QString &trailAction);
     // The channel information box: the lines of a channel, and below them the lock of the
     // output (0 for none) shown.
-    void showChannelInfo(int output, const QStringList &lines);
     QStringList lockLines(int output) const;
     QString lockRefusal(const locks::Lock &lock) const;
     QString ownedNote(const QList<int> &outputs) const;
@@ -409,7 +449,6 @@ private:
     bool m_matrixRead = false;      // the table was read from the matrix since the load
     QTimer *m_lockTimer = nullptr;
     int m_memoOutput = 0;
-    QStringList m_memoLines;
 
     // MainRouteBox.cpp
     // What an output carries now, for the route box: "输入5 VA", or "无".
@@ -427,6 +466,10 @@ private:
     QStringList m_presetEntries;
     ModelChanges *m_presetListChanges = nullptr; // made with the first refresh
     quint64 m_presetEntriesAt = ~quint64(0);
+    // Presets whose entry shows the stored scene without a description (":预置场景").
+    std::array<bool, 33> m_sceneEntry{};
+    QString sceneEntry(int preset) const;
+    QString storedPresetItem(int preset, const QMap<int, QString> &descriptions);
 
     // MainTimeout.cpp
     void readStoredTimeout();

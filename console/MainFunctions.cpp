@@ -3,13 +3,11 @@
 #include "console/Guards.h"
 #include "core/Commands.h"
 #include "ui/Messages.h"
-#include "ui/Text.h"
 
 #include <QCheckBox>
 #include <QTabBar>
 
 using Outcome = link::DeviceLink::Outcome;
-using ui::uiText;
 
 void TForm1::CheckBox5MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
@@ -30,7 +28,7 @@ void TForm1::Button3Click()
 {
     if (TabControl1->count() == 0 || exchangeRunning())
         return;
-    if (!Messages::question(uiText("你是否要将机器复位到出厂缺省设置？"), uiText("警告"), this))
+    if (!Messages::question(tr("你是否要将机器复位到出厂缺省设置？"), Messages::caption(Messages::WarningCaption), this))
         return;
     if (!confirmLockedMatrix(tr("%1 已锁定，复位会改变全部输出，是否继续？"), QStringLiteral("reset")))
         return;
@@ -73,6 +71,6 @@ bool TForm1::sendFunction(const std::string &text, link::DeviceLink::Clear clear
     default:
         break;
     }
-    Messages::info(uiText("矩阵连接失败!"), this);
+    Messages::info(tr("矩阵连接失败!"), this);
     return false;
 }

@@ -6,7 +6,6 @@
 #include "ui/Handler.h"
 #include "ui/LazyIcon.h"
 #include "ui/StringGrid.h"
-#include "ui/Text.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,14 +26,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using ui::uiText;
-
 namespace {
 
 // A heading of a panel: plain, or white on dark grey, centred, in a single border.
-QLabel *panelHeading(const char *text, bool dark, QWidget *parent)
+QLabel *panelHeading(bool dark, QWidget *parent)
 {
-    auto *label = new QLabel(uiText(text), parent);
+    auto *label = new QLabel(parent);
     if (dark) {
         label->setAlignment(Qt::AlignCenter);
         label->setFrameShape(QFrame::Box);
@@ -49,39 +46,46 @@ void TForm1::buildMenus()
 {
     QMenuBar *bar = menuBar();
 
-    QMenu *system = bar->addMenu(uiText("系统(&S)"));
-    U1 = system->addAction(ui::lazyIcon(QStringLiteral(":/icons/users.svg")), uiText("用户管理(&U)..."));
-    N6 = system->addAction(ui::lazyIcon(QStringLiteral(":/icons/history.svg")), uiText("历史操作指令(&H)"));
+    // Every caption is set by retranslateUi, in the language shown.
+    const auto menu = [this, bar](const char *title) { return caption(bar->addMenu(QString()), title); };
+    const auto item = [this](QMenu *into, const char *icon, const char *text) {
+        QAction *action = icon ? into->addAction(ui::lazyIcon(QLatin1String(icon)), QString()) : into->addAction(QString());
+        return caption(action, text);
+    };
+
+    QMenu *system = menu(QT_TR_NOOP("系统(&S)"));
+    U1 = item(system, ":/icons/users.svg", QT_TR_NOOP("用户管理(&U)..."));
+    N6 = item(system, ":/icons/history.svg", QT_TR_NOOP("历史操作指令(&H)"));
     N11 = system->addSeparator();
-    E2 = system->addAction(ui::lazyIcon(QStringLiteral(":/icons/exit.svg")), uiText("退出(E)..."));
+    E2 = item(system, ":/icons/exit.svg", QT_TR_NOOP("退出(E)..."));
 
-    QMenu *tools = bar->addMenu(uiText("调试工具(&T)"));
-    S1 = tools->addAction(ui::lazyIcon(QStringLiteral(":/icons/serial.svg")), uiText("串口调试助手(&S)..."));
-    N9 = tools->addAction(ui::lazyIcon(QStringLiteral(":/icons/network.svg")), uiText("网络调试助手(&N)..."));
-    N8 = tools->addAction(uiText("设置通讯超时时间..."));
+    QMenu *tools = menu(QT_TR_NOOP("调试工具(&T)"));
+    S1 = item(tools, ":/icons/serial.svg", QT_TR_NOOP("串口调试助手(&S)..."));
+    N9 = item(tools, ":/icons/network.svg", QT_TR_NOOP("网络调试助手(&N)..."));
+    N8 = item(tools, nullptr, QT_TR_NOOP("设置通讯超时时间..."));
 
-    QMenu *matrices = bar->addMenu(uiText("矩阵管理(&M)"));
-    N4 = matrices->addAction(ui::lazyIcon(QStringLiteral(":/icons/matrix.svg")), uiText("矩阵编辑(&V)"));
+    QMenu *matrices = menu(QT_TR_NOOP("矩阵管理(&M)"));
+    N4 = item(matrices, ":/icons/matrix.svg", QT_TR_NOOP("矩阵编辑(&V)"));
 
     // The two-stage take and undo; the take starts off, so a click routes as it always has.
-    QMenu *routing = bar->addMenu(uiText("路由(&R)"));
-    TakeAction = routing->addAction(ui::lazyIcon(QStringLiteral(":/icons/take.svg")), uiText("预选(&P)"));
+    QMenu *routing = menu(QT_TR_NOOP("路由(&R)"));
+    TakeAction = item(routing, ":/icons/take.svg", QT_TR_NOOP("预选(&P)"));
     TakeAction->setCheckable(true);
     routing->addSeparator();
-    UndoAction = routing->addAction(ui::lazyIcon(QStringLiteral(":/icons/undo.svg")), uiText("撤销(&Z)"));
+    UndoAction = item(routing, ":/icons/undo.svg", QT_TR_NOOP("撤销(&Z)"));
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    RedoAction = routing->addAction(ui::lazyIcon(QStringLiteral(":/icons/redo.svg")), uiText("重做(&Y)"));
+    RedoAction = item(routing, ":/icons/redo.svg", QT_TR_NOOP("重做(&Y)"));
     RedoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
     UndoAction->setEnabled(false);
     RedoAction->setEnabled(false);
 
-    QMenu *language = bar->addMenu(uiText("语言(&L)"));
-    N12 = language->addAction(uiText("中文(&C)"));
-    N15 = language->addAction(uiText("英文(&E)"));
+    QMenu *language = menu(QT_TR_NOOP("语言(&L)"));
+    N12 = item(language, nullptr, QT_TR_NOOP("中文(&C)"));
+    N15 = item(language, nullptr, QT_TR_NOOP("英文(&E)"));
 
-    QMenu *help = bar->addMenu(uiText("帮助(&H)"));
-    U2 = help->addAction(ui::lazyIcon(QStringLiteral(":/icons/guide.svg")), uiText("用户指南(&U)..."));
-    N10 = help->addAction(uiText("关于(&A)..."));
+    QMenu *help = menu(QT_TR_NOOP("帮助(&H)"));
+    U2 = item(help, ":/icons/guide.svg", QT_TR_NOOP("用户指南(&U)..."));
+    N10 = item(help, nullptr, QT_TR_NOOP("关于(&A)..."));
 
     connect(U1, &QAction::triggered, this, ui::handler(this, &TForm1::U1Click));
     connect(N6, &QAction::triggered, this, ui::handler(this, &TForm1::N6Click));
@@ -124,8 +128,7 @@ void TForm1::buildToolBar()
     ToolButton11 = mirror(N6);
     // The user guide button shows the guide's image and has a handler of its own.
     ToolButton5 = new QToolButton(ToolBar2);
-    ToolButton5->setIcon(U2->icon());
-    ToolButton5->setToolTip(U2->text());
+    ToolButton5->setIcon(U2->icon()); // its tool tip: retranslateUi
     ToolButton5->setAutoRaise(true);
     ToolBar2->addWidget(ToolButton5);
     connect(ToolButton5, &QToolButton::clicked, this, ui::handler(this, &TForm1::ToolButton5Click));
@@ -134,19 +137,19 @@ void TForm1::buildToolBar()
     ToolButtonUndo = mirror(UndoAction);
     ToolButtonRedo = mirror(RedoAction);
 
-    ToolBar2->addWidget(new QLabel(uiText("      输入通道"), ToolBar2));
+    ToolBar2->addWidget(caption(new QLabel(ToolBar2), QT_TR_NOOP("      输入通道")));
     ComboBox1 = new QComboBox(ToolBar2);
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setMinimumWidth(60);
     ToolBar2->addWidget(ComboBox1);
-    ToolBar2->addWidget(new QLabel(uiText("        输出通道     "), ToolBar2));
+    ToolBar2->addWidget(caption(new QLabel(ToolBar2), QT_TR_NOOP("        输出通道     ")));
     ComboBox2 = new QComboBox(ToolBar2);
     ComboBox2->setEditable(true);
     ComboBox2->setInsertPolicy(QComboBox::NoInsert);
     ComboBox2->setMinimumWidth(60);
     ToolBar2->addWidget(ComboBox2);
-    Button1 = new QPushButton(uiText("通道选择"), ToolBar2);
+    Button1 = caption(new QPushButton(ToolBar2), QT_TR_NOOP("通道选择"));
     ToolBar2->addWidget(Button1);
     connect(Button1, &QPushButton::clicked, this, ui::handler(this, &TForm1::Button1Click));
     // Choosing a channel shows it on the grid.
@@ -163,21 +166,23 @@ void TForm1::buildToolBar()
 QWidget *TForm1::buildLeftPanel()
 {
     auto *panel = new QFrame(this);
+    Panel1 = panel;
     panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setFixedWidth(132);
+    panel->setFixedWidth(132); // wider for English heads that need it (fitLeftPanel)
     auto *v = new QVBoxLayout(panel);
     v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(3);
 
-    auto heading = [panel](const char *text, bool dark) { return panelHeading(text, dark, panel); };
-    v->addWidget(heading("矩阵控制", true));
+    auto heading = [this, panel](const char *text, bool dark) { return caption(panelHeading(dark, panel), text); };
+    auto label = [this, panel](const char *text) { return caption(new QLabel(panel), text); };
+    v->addWidget(heading(QT_TR_NOOP("矩阵控制"), true));
 
-    auto *layers = new QGridLayout;
-    layers->addWidget(new QLabel(uiText("视频 "), panel), 0, 1);
-    layers->addWidget(new QLabel(uiText("音频 "), panel), 0, 2);
-    Label2 = new QLabel(uiText("复合"), panel);
+    auto *layers = m_layers = new QGridLayout;
+    layers->addWidget(label(QT_TR_NOOP("视频 ")), 0, 1);
+    layers->addWidget(label(QT_TR_NOOP("音频 ")), 0, 2);
+    Label2 = label(QT_TR_NOOP("复合"));
     layers->addWidget(Label2, 0, 3);
-    layers->addWidget(new QLabel(uiText("输出"), panel), 1, 0);
+    layers->addWidget(label(QT_TR_NOOP("输出")), 1, 0);
     CheckBox3 = new QCheckBox(panel);
     CheckBox4 = new QCheckBox(panel);
     CheckBox1 = new QCheckBox(panel);
@@ -196,30 +201,30 @@ QWidget *TForm1::buildLeftPanel()
 
     // The switches send on a mouse release only: the status reply sets them silently.
     auto functionBox = [this, panel, v](const char *text, auto mouseUp) {
-        auto *box = new MouseUpCheckBox(uiText(text), panel);
+        auto *box = caption(new MouseUpCheckBox(QString(), panel), text);
         connect(box, &MouseUpCheckBox::MouseUp, this, ui::handler(this, mouseUp));
         v->addWidget(box);
         return box;
     };
-    CheckBox5 = functionBox("节电模式", &TForm1::CheckBox5MouseUp);
-    CheckBox6 = functionBox("静音状态", &TForm1::CheckBox6MouseUp);
-    CheckBox7 = functionBox("止像状态", &TForm1::CheckBox7MouseUp);
+    CheckBox5 = functionBox(QT_TR_NOOP("节电模式"), &TForm1::CheckBox5MouseUp);
+    CheckBox6 = functionBox(QT_TR_NOOP("静音状态"), &TForm1::CheckBox6MouseUp);
+    CheckBox7 = functionBox(QT_TR_NOOP("止像状态"), &TForm1::CheckBox7MouseUp);
 
-    v->addWidget(heading("预置信息列表", false));
+    v->addWidget(heading(QT_TR_NOOP("预置信息列表"), false));
     ListBox1 = new QListWidget(panel);
     ListBox1->setSelectionMode(QAbstractItemView::MultiSelection);
     resetPresetList(); // "1:NULL" to "32:NULL" before any matrix is loaded
     v->addWidget(ListBox1, 2);
     auto *presetButtons = new QHBoxLayout;
-    Button4 = new QPushButton(uiText("存储"), panel);
-    Button5 = new QPushButton(uiText("调用"), panel);
+    Button4 = caption(new QPushButton(panel), QT_TR_NOOP("存储"));
+    Button5 = caption(new QPushButton(panel), QT_TR_NOOP("调用"));
     presetButtons->addWidget(Button4);
     presetButtons->addWidget(Button5);
     v->addLayout(presetButtons);
     connect(Button4, &QPushButton::clicked, this, ui::handler(this, &TForm1::Button4Click));
     connect(Button5, &QPushButton::clicked, this, ui::handler(this, &TForm1::Button5Click));
 
-    v->addWidget(heading("通道信息", false));
+    v->addWidget(heading(QT_TR_NOOP("通道信息"), false));
     Memo1 = new QPlainTextEdit(panel);
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -227,8 +232,8 @@ QWidget *TForm1::buildLeftPanel()
     Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: palette(button); }"));
     v->addWidget(Memo1, 1);
 
-    Button2 = new QPushButton(uiText("更新状态"), panel);
-    Button3 = new QPushButton(uiText("机器复位"), panel);
+    Button2 = caption(new QPushButton(panel), QT_TR_NOOP("更新状态"));
+    Button3 = caption(new QPushButton(panel), QT_TR_NOOP("机器复位"));
     v->addWidget(Button2);
     v->addWidget(Button3);
     connect(Button2, &QPushButton::clicked, this, ui::handler(this, &TForm1::Button2Click));
@@ -255,7 +260,7 @@ QWidget *TForm1::buildRoutingArea()
     auto *page = new QFrame(area);
     page->setFrameShape(QFrame::StyledPanel);
     auto *grid = new QGridLayout(page);
-    auto *outputHead = new QLabel(uiText("输出通道"), page);
+    auto *outputHead = caption(new QLabel(page), QT_TR_NOOP("输出通道"));
     QFont headFont = outputHead->font();
     headFont.setBold(true);
     headFont.setPointSize(12);
@@ -315,13 +320,12 @@ QWidget *TForm1::buildTakePanel(QWidget *parent)
     TakePanel1->setFixedWidth(240);
     auto *v = new QVBoxLayout(TakePanel1);
     v->setContentsMargins(4, 4, 4, 4);
-    v->addWidget(panelHeading("预选列表", true, TakePanel1));
-    TakeListBox = new QListWidget(TakePanel1);
-    TakeListBox->setAccessibleName(uiText("预选列表"));
+    v->addWidget(caption(panelHeading(true, TakePanel1), QT_TR_NOOP("预选列表")));
+    TakeListBox = new QListWidget(TakePanel1); // its accessible name: retranslateUi
     v->addWidget(TakeListBox, 1);
     auto *buttons = new QHBoxLayout;
-    TakeButton = new QPushButton(uiText("执行"), TakePanel1);
-    TakeCancelButton = new QPushButton(uiText("取消"), TakePanel1);
+    TakeButton = caption(new QPushButton(TakePanel1), QT_TR_NOOP("执行"));
+    TakeCancelButton = caption(new QPushButton(TakePanel1), QT_TR_NOOP("取消"));
     buttons->addWidget(TakeButton);
     buttons->addWidget(TakeCancelButton);
     v->addLayout(buttons);
@@ -350,14 +354,20 @@ QWidget *TForm1::buildTakePanel(QWidget *parent)
 void TForm1::buildStatusBar()
 {
     static const int widths[7] = {250, 100, 100, 150, 170, 300, 50};
-    static const char *const texts[7] = {"名称：", "规格：", "类型：", "联机状态：OffLine",
-                                         "通信方式：", "通信状态：", "Ver: 2.00"};
     for (int i = 0; i < 7; ++i) {
-        StatusPanels[i] = new QLabel(uiText(texts[i]), this);
+        StatusPanels[i] = new QLabel(this);
         StatusPanels[i]->setMinimumWidth(widths[i]);
         StatusPanels[i]->setFrameShape(QFrame::Panel);
         StatusPanels[i]->setFrameShadow(QFrame::Sunken);
         statusBar()->addWidget(StatusPanels[i], i == 6 ? 1 : 0);
     }
+    // Panel 3 and 5 are the link's; panel 6 shows what the matrix says it is.
+    setLabelledPanel(0, QT_TR_NOOP("名称："), QString());
+    setLabelledPanel(1, QT_TR_NOOP("规格："), QString());
+    setLabelledPanel(2, QT_TR_NOOP("类型："), QString());
+    StatusPanels[3]->setText(tr("联机状态：OffLine"));
+    StatusPanels[4]->setText(tr("通信方式："));
+    StatusPanels[5]->setText(tr("通信状态："));
+    StatusPanels[6]->setText(QStringLiteral("Ver: 2.00"));
 }
 

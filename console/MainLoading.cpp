@@ -7,7 +7,6 @@
 #include "store/TableScope.h"
 #include "ui/Messages.h"
 #include "ui/StringGrid.h"
-#include "ui/Text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +15,6 @@
 #include <QTabBar>
 
 using Outcome = link::DeviceLink::Outcome;
-using ui::uiText;
 
 void TForm1::RebuildTabs()
 {
@@ -66,9 +64,9 @@ void TForm1::forgetLoadedMatrix()
     StringGrid1->setRowCount(1);
     StringGrid1->setColCount(1);
     GridLoading = false;
-    setPanelText(0, uiText("名称："));
-    setPanelText(1, uiText("规格："));
-    setPanelText(2, uiText("类型："));
+    setLabelledPanel(0, QT_TR_NOOP("名称："), QString());
+    setLabelledPanel(1, QT_TR_NOOP("规格："), QString());
+    setLabelledPanel(2, QT_TR_NOOP("类型："), QString());
     setPanelText(3, link::DeviceLink::offlineText());
     ComboBox1->clear();
     ComboBox2->clear();
@@ -127,11 +125,11 @@ void TForm1::DelegateTabControl1Change()
     }
 
     // 8. Status bar.
-    setPanelText(0, uiText("名称：") + CurrentMatrix.Name);
-    setPanelText(1, uiText("规格：") + QString::number(inNum) + QStringLiteral(" X ") + QString::number(outNum));
-    setPanelText(2, uiText("类型：") + CurrentMatrix.Type);
+    setLabelledPanel(0, QT_TR_NOOP("名称："), CurrentMatrix.Name);
+    setLabelledPanel(1, QT_TR_NOOP("规格："), QString::number(inNum) + QStringLiteral(" X ") + QString::number(outNum));
+    setLabelledPanel(2, QT_TR_NOOP("类型："), CurrentMatrix.Type);
     setPanelText(3, link::DeviceLink::offlineText());
-    setPanelText(4, uiText("通信方式:") + CurrentMatrix.ComType);
+    setLabelledPanel(4, QT_TR_NOOP("通信方式:"), CurrentMatrix.ComType);
 
     // 9. Layer boxes.
     if (!CurrentMatrix.Audio) {
@@ -158,7 +156,7 @@ void TForm1::DelegateTabControl1Change()
         ComboBox1->addItem(QString::number(i));
     ComboBox1->setCurrentIndex(0);
     ComboBox2->clear();
-    ComboBox2->addItem(QStringLiteral("All"));
+    ComboBox2->addItem(tr("All")); // entry 0 whatever it reads: the bar goes by position
     for (int o = 1; o <= outNum; ++o)
         ComboBox2->addItem(QString::number(o));
     ComboBox2->setCurrentIndex(0);
@@ -214,10 +212,10 @@ void TForm1::connectAndRead()
     QByteArray identification;
     switch (Link->identify(identification)) {
     case Outcome::LinkDown:
-        Messages::info(uiText("矩阵连接失败!"), this);
+        Messages::info(tr("矩阵连接失败!"), this);
         return;
     case Outcome::NoReply:
-        setPanelText(5, uiText("通信超时"));
+        setPanelText(5, tr("通信超时"));
         break;
     case Outcome::Acknowledged:
         setPanelText(5, QString());
@@ -228,13 +226,13 @@ void TForm1::connectAndRead()
     }
 
     if (Link->query(core::StatusQuery, "I") != Outcome::Acknowledged) {
-        setPanelText(5, uiText("通信超时"));
-        Messages::plain(uiText("矩阵连接失败!"), this);
+        setPanelText(5, tr("通信超时"));
+        Messages::plain(tr("矩阵连接失败!"), this);
         return;
     }
     setPanelText(5, QString());
     if (ParseStatusReply())
         RedrawGrid();
     else
-        Messages::info(uiText("获取机器状态信息失败！"), this);
+        Messages::info(tr("获取机器状态信息失败！"), this);
 }

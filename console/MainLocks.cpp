@@ -314,13 +314,6 @@ void TForm1::updateLockButton()
     ButtonLock->setEnabled(output >= 1 && !UserName.isEmpty() && (!lock || ownsLock(output) || UserRole == 0));
 }
 
-void TForm1::showChannelInfo(int output, const QStringList &lines)
-{
-    m_memoOutput = output;
-    m_memoLines = lines;
-    Memo1->setPlainText((lines + lockLines(output)).join(QLatin1Char('\n')));
-}
-
 QStringList TForm1::lockLines(int output) const
 {
     const locks::Lock *lock = output >= 1 ? outputLock(output) : nullptr;
@@ -414,7 +407,7 @@ void TForm1::showLocks()
     }
     StringGrid1->setHeadingMarks(marks);
     if (m_memoOutput >= 1)
-        Memo1->setPlainText((m_memoLines + lockLines(m_memoOutput)).join(QLatin1Char('\n')));
+        showInformationLines();
     updateLockButton();
     if (!m_take.isEmpty())
         refreshTake();

@@ -7,7 +7,6 @@
 #include "ui/Messages.h"
 #include "ui/ModelChanges.h"
 #include "ui/StringGrid.h"
-#include "ui/Text.h"
 
 #include <QDebug>
 #include <QItemSelectionModel>
@@ -19,7 +18,6 @@
 #include <array>
 
 using Outcome = link::DeviceLink::Outcome;
-using ui::uiText;
 
 namespace {
 
@@ -39,17 +37,6 @@ int presetNumber(store::Table &rows)
     }
 }
 
-// The item of a preset the matrix holds: its description, or "预置场景" when its row holds
-// "NULL" or it has no row.
-QString storedPresetItem(int preset, const QMap<int, QString> &descriptions)
-{
-    const QString number = QString::number(preset);
-    const auto row = descriptions.constFind(preset);
-    if (row == descriptions.constEnd() || *row == QLatin1String("NULL"))
-        return number + uiText(":预置场景");
-    return number + QStringLiteral(":") + *row;
-}
-
 QString emptyPresetItem(int preset)
 {
     return QString::number(preset) + QStringLiteral(":NULL");
@@ -65,6 +52,25 @@ void TForm1::resetPresetList()
     for (int n = 1; n <= 32; ++n)
         ListBox1->addItem(emptyPresetItem(n));
     m_reportedEmpty.fill(false); // nothing is known of the newly loaded matrix yet
+    m_sceneEntry.fill(false);
+}
+
+// "预置场景" is only shown: the description row keeps what it holds ("NULL"), and the
+// entry's position, not its text, is the preset.
+QString TForm1::sceneEntry(int preset) const
+{
+    return QString::number(preset) + QLatin1Char(':') + tr("预置场景");
+}
+
+// The item of a preset the matrix holds: its description, or "预置场景" when its row holds
+// "NULL" or it has no row.
+QString TForm1::storedPresetItem(int preset, const QMap<int, QString> &descriptions)
+{
+    const auto row = descriptions.constFind(preset);
+    m_sceneEntry[preset] = row == descriptions.constEnd() || *row == QLatin1String("NULL");
+    if (m_sceneEntry[preset])
+        return sceneEntry(preset);
+    return QString::number(preset) + QStringLiteral(":") + *row;
 }
 
 void TForm1::showMatrixPresetRows()
@@ -154,10 +160,16 @@ void TForm1::applyStatusToPresets(const std::array<int, 33> &presets)
     static const std::array<QString, 33> notStored = fixed(QStringLiteral(":NULL"));
     QStringList entries;
     entries.reserve(32);
-    // A stored preset with no description row of its own still gets its entry, since the
-    // entry's position is the preset number.
-    for (int n = 1; n <= 32; ++n)
-        entries << (presets[n] == 0 ? notStored[size_t(n)] : storedPresetItem(n, descriptions));
+    m_sceneEntry.fill(false);
+    for (int n = 1; n <= 32; ++n) {
+        if (presets[n] == 0) {
+            entries << notStored[size_t(n)];
+            continue;
+        }
+        // A stored preset with no description row of its own still gets its entry, since
+        // the entry's position is the preset number.
+        entries << storedPresetItem(n, descriptions);
+    }
     for (int n = 1; n <= 32; ++n)
         m_reportedEmpty[n] = n <= ReportedPresets && presets[n] == 0;
     // The list comes out as emptied and refilled: the entries above, nothing selected, no
@@ -209,7 +221,7 @@ void TForm1::Button4Click()
     if (TabControl1->count() == 0)
         return;
     if (selectedPreset() == 0) {
-        Messages::info(uiText("请先选择预置号！"), this);
+        Messages::info(tr("请先选择预置号！"), this);
         return;
     }
     // The scene goes under the number chosen in the dialog, the one its description was
@@ -224,15 +236,15 @@ void TForm1::Button4Click()
         m_reportedEmpty[preset] = false;
         break;
     case Outcome::NoReply:
-        Messages::plain(uiText("储存失败!"), this);
+        Messages::plain(tr("储存失败!"), this);
         return;
     case Outcome::NotSent:
         if (isOffline())
             break; // no device: the description is all there is to store
-        Messages::info(uiText("矩阵连接失败!"), this);
+        Messages::info(tr("矩阵连接失败!"), this);
         return;
     default: // LinkDown, the connection's own box already shown
-        Messages::info(uiText("矩阵连接失败!"), this);
+        Messages::info(tr("矩阵连接失败!"), this);
         return;
     }
     writePresetDescription(preset, Form8->chosenDescription());
@@ -254,6 +266,7 @@ void TForm1::writePresetDescription(int preset, const QString &description)
         Table3.fieldByName(QStringLiteral("DESC")).setAsString(description);
         Table3.post();
     }
+    m_sceneEntry[preset] = false;
     if (QListWidgetItem *item = ListBox1->item(preset - 1))
         item->setText(QString::number(preset) + QStringLiteral(":") + description);
 }
@@ -273,13 +286,13 @@ void TForm1::DeletgateButton5Click()
         return;
     const int preset = selectedPreset();
     if (preset == 0) {
-        Messages::info(uiText("请先选择预置号！"), this);
+        Messages::info(tr("请先选择预置号！"), this);
         return;
     }
     // Refused only on the device's word: presets above 8 are never reported and always go
     // to the matrix.
     if (m_reportedEmpty[preset]) {
-        Messages::info(uiText("此号无预置场景，请重新选择！"), this);
+        Messages::info(tr("此号无预置场景，请重新选择！"), this);
         return;
     }
     // The matrix recalls every output: locked ones cannot be left out, only named first.
@@ -294,11 +307,11 @@ void TForm1::DeletgateButton5Click()
         readBackAfterRecall(true);
         break;
     case Outcome::NoReply:
-        Messages::plain(uiText("调用失败!"), this);
+        Messages::plain(tr("调用失败!"), this);
         readBackAfterRecall(false);
         break;
     case Outcome::LinkDown:
-        Messages::info(uiText("矩阵连接失败!"), this);
+        Messages::info(tr("矩阵连接失败!"), this);
         break;
     default:
         break;

@@ -6,7 +6,6 @@
 #include "ui/Handler.h"
 #include "ui/Messages.h"
 #include "ui/StringGrid.h"
-#include "ui/Text.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -15,7 +14,6 @@
 #include <array>
 
 using Outcome = link::DeviceLink::Outcome;
-using ui::uiText;
 
 struct TForm1::RefreshTexts
 {
@@ -101,7 +99,7 @@ void TForm1::runRefresh(const RefreshTexts &texts)
             Messages::info(texts.parseFailure, this);
         }
     } else {
-        setPanelText(5, uiText("通信超时"));
+        setPanelText(5, tr("通信超时"));
         if (!texts.noAnswer.isEmpty())
             Messages::plain(texts.noAnswer, this);
     }
@@ -114,12 +112,12 @@ void TForm1::RefreshStatus(const QString &successMessage, const QString &failure
 
 TForm1::RefreshTexts TForm1::updateTexts(const QString &success)
 {
-    return {success, uiText("获取机器状态信息失败！"), uiText("矩阵连接失败!"), uiText("矩阵连接失败!")};
+    return {success, tr("获取机器状态信息失败！"), tr("矩阵连接失败!"), tr("矩阵连接失败!")};
 }
 
 void TForm1::DelegateButton2Click(QObject *, bool afterPresetRecall)
 {
-    runRefresh(updateTexts(afterPresetRecall ? uiText("场景调用成功!") : uiText("更新状态成功!")));
+    runRefresh(updateTexts(afterPresetRecall ? tr("场景调用成功!") : tr("更新状态成功!")));
 }
 
 void TForm1::readBackAfterRecall(bool recalled)
@@ -147,6 +145,6 @@ void TForm1::deviceUpdate()
     // Entered from the link's receive handling: an error of the refresh ends here.
     ui::runHandler([this] {
         guards::TabsHeld tabs(TabControl1);
-        RefreshStatus(QString(), uiText("更新矩阵失败!"));
+        RefreshStatus(QString(), tr("更新矩阵失败!"));
     });
 }

@@ -4,12 +4,9 @@
 #include "console/RouteFinder.h"
 #include "core/CrosspointTable.h"
 #include "ui/StringGrid.h"
-#include "ui/Text.h"
 
 #include <QComboBox>
 #include <QListWidget>
-
-using ui::uiText;
 
 namespace {
 
@@ -22,10 +19,10 @@ QStringList itemTexts(const QListWidget *list)
     return out;
 }
 
-// "输入3<摄像机1>", or "输入3" for a channel without description.
-QString channelText(const char *kind, int n, const QString &desc)
+// "输入3<摄像机1>", or "输入3" for a channel without description; kind in the language shown.
+QString channelText(const QString &kind, int n, const QString &desc)
 {
-    QString text = uiText(kind) + QString::number(n);
+    QString text = kind + QString::number(n);
     if (!desc.isEmpty() && desc != QLatin1String("NULL"))
         text += QLatin1Char('<') + desc + QLatin1Char('>');
     return text;
@@ -46,10 +43,10 @@ QString TForm1::carriedBy(int output) const
     for (int i = 1; i <= CurrentMatrix.InNum; ++i) {
         const core::LayerMask value = CrosspointTable.get(output, i);
         if (value != 0)
-            routes << uiText("输入") + QString::number(i) + QLatin1Char(' ')
+            routes << tr("输入", "a channel") + QString::number(i) + QLatin1Char(' ')
                           + QString::fromStdString(core::CellLabel(value, core::LabelSet::Routing)).trimmed();
     }
-    return routes.isEmpty() ? uiText("无") : routes.join(uiText("、"));
+    return routes.isEmpty() ? tr("无") : routes.join(tr("、"));
 }
 
 void TForm1::RouteBoxEdited(const QString &text)
@@ -66,21 +63,21 @@ void TForm1::RouteBoxEdited(const QString &text)
     const routefind::Result found = routefind::findRoutes(text, ins, outs);
     QList<RouteBox::Line> lines;
     for (const routefind::Candidate &c : found.candidates) {
-        QString line = channelText("输入", c.input, ins.at(c.input - 1)) + QStringLiteral(" → ")
-                     + channelText("输出", c.output, outs.at(c.output - 1)) + QStringLiteral("   ")
-                     + uiText("当前:") + carriedBy(c.output);
+        QString line = channelText(tr("输入", "a channel"), c.input, ins.at(c.input - 1)) + QStringLiteral(" → ")
+                     + channelText(tr("输出", "a channel"), c.output, outs.at(c.output - 1)) + QStringLiteral("   ")
+                     + tr("当前:") + carriedBy(c.output);
         // Enter does what a click on the cell does: a routed cell is disconnected.
         if (CrosspointTable.get(c.output, c.input) != 0)
-            line += uiText("  (已连接，回车断开)");
+            line += tr("  (已连接，回车断开)");
         lines << RouteBox::Line{line, c.output, c.input};
     }
     QString note;
     switch (found.miss) {
     case routefind::Miss::None: break;
-    case routefind::Miss::Incomplete: note = text.trimmed().isEmpty() ? QString() : uiText("请再输入输出通道"); break;
-    case routefind::Miss::NoInput: note = uiText("没有匹配的输入通道!"); break;
-    case routefind::Miss::NoOutput: note = uiText("没有匹配的输出通道!"); break;
-    case routefind::Miss::NoPair: note = uiText("没有匹配的通道!"); break;
+    case routefind::Miss::Incomplete: note = text.trimmed().isEmpty() ? QString() : tr("请再输入输出通道"); break;
+    case routefind::Miss::NoInput: note = tr("没有匹配的输入通道!"); break;
+    case routefind::Miss::NoOutput: note = tr("没有匹配的输出通道!"); break;
+    case routefind::Miss::NoPair: note = tr("没有匹配的通道!"); break;
     }
     RouteBox1->setCandidates(lines, note);
 }

@@ -7,7 +7,6 @@
 #include "ui/DigitsOnly.h"
 #include "ui/Messages.h"
 #include "ui/StringGrid.h"
-#include "ui/Text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +19,6 @@
 #include <algorithm>
 
 using Outcome = link::DeviceLink::Outcome;
-using ui::uiText;
 
 // ---------------------------------------------------------------- layer boxes
 
@@ -96,7 +94,7 @@ bool TForm1::disconnectCrosspoint(int output, int input, core::LayerMask layers,
                         QString::fromStdString(core::disconnectHistoryText(output, input, layers, ctx)));
         const Outcome sent = Link->sendSequence(core::disconnectSequence(output, input, layers, ctx));
         if (sent == Outcome::LinkDown) {
-            Messages::info(uiText("矩阵连接失败!"), this);
+            Messages::info(tr("矩阵连接失败!"), this);
             return false;
         }
         // A closed serial port sends nothing and leaves the outcome as it was.
@@ -120,7 +118,7 @@ bool TForm1::routeCrosspoint(int output, int input, RouteOrigin origin)
         return true;
     const core::LayerMask layers = routedLayers();
     if (layers == 0) {
-        Messages::info(uiText("请先选择输出内容!"), this);
+        Messages::info(tr("请先选择输出内容!"), this);
         return false;
     }
     // Selection requests that a wheel scroll raises route nothing; the route box is typed.
@@ -203,7 +201,7 @@ TForm1::RouteResult TForm1::routeOne(const RouteRequest &request, QString *refus
                         QString::fromStdString(core::connectHistoryText(output, input, layers, ctx)));
         const Outcome sent = Link->sendSequence(core::connectSequence(output, input, layers, ctx));
         if (sent == Outcome::LinkDown) {
-            Messages::info(uiText("矩阵连接失败!"), this);
+            Messages::info(tr("矩阵连接失败!"), this);
             return RouteResult::Failed;
         }
         ok = sent == Outcome::Acknowledged && ok;
@@ -215,7 +213,7 @@ TForm1::RouteResult TForm1::routeOne(const RouteRequest &request, QString *refus
         setCellLabel(output, input, now);
         return RouteResult::Done;
     }
-    Messages::plain(uiText("通讯超时，将更新状态!"), this);
+    Messages::plain(tr("通讯超时，将更新状态!"), this);
     DelegateButton2Click(Button2, false);
     return RouteResult::Failed;
 }
@@ -268,11 +266,11 @@ TForm1::RouteResult TForm1::routeToAll(int input, QStringList *refused)
         for (const core::Command &command : core::routeToAllSequence(input, vca))
             acknowledged = Link->SendCommand(QByteArray::fromStdString(command.text), QByteArray::fromStdString(command.ack));
         if (acknowledged) {
-            RefreshStatus(uiText("通道选择成功!"), uiText("更新状态失败!"));
+            RefreshStatus(tr("通道选择成功!"), tr("更新状态失败!"));
             return RouteResult::Done;
         }
-        Messages::plain(uiText("通讯超时，将更新状态!"), this);
-        RefreshStatus(uiText("更新状态成功!"), uiText("更新状态失败!"));
+        Messages::plain(tr("通讯超时，将更新状态!"), this);
+        RefreshStatus(tr("更新状态成功!"), tr("更新状态失败!"));
         return RouteResult::Failed;
     }
     if (allowed.isEmpty())
@@ -324,39 +322,58 @@ void TForm1::StringGrid1MouseMove(Qt::KeyboardModifiers, int x, int y)
     int c = 0, r = 0;
     if (!StringGrid1->MouseToCell(QPoint(x, y), c, r))
         return;
+    showChannelInformation(c, r);
+}
+
+void TForm1::showChannelInformation(int c, int r)
+{
     // A channel beyond the end of its description list shows as having none.
     auto descLine = [](const QString &desc) {
-        return desc == QLatin1String("NULL") ? QStringLiteral("<-->") : QStringLiteral("<") + desc + QStringLiteral(">");
+        return InformationLine{nullptr, desc == QLatin1String("NULL") ? QStringLiteral("<-->") : QStringLiteral("<") + desc + QStringLiteral(">")};
     };
-    QStringList lines;
+    const auto line = [](const char *label, int n, const char *after = "") {
+        return InformationLine{label, QString::number(n) + QLatin1String(after)};
+    };
+    QList<InformationLine> lines;
     if (c >= 1 && r >= 1) {
-        lines << uiText("输入通道:") + QString::number(r) << descLine(inputDescription(r))
-              << QStringLiteral("-------------------") << uiText("输出通道:") + QString::number(c)
+        lines << line(QT_TR_NOOP("输入通道:"), r) << descLine(inputDescription(r))
+              << InformationLine{nullptr, QStringLiteral("-------------------")} << line(QT_TR_NOOP("输出通道:"), c)
               << descLine(outputDescription(c));
     } else if (c == 0 && r >= 1) {
-        lines << uiText("输入通道:") + QString::number(r) << descLine(inputDescription(r))
-              << QStringLiteral("------- List--------");
+        lines << line(QT_TR_NOOP("输入通道:"), r) << descLine(inputDescription(r))
+              << InformationLine{nullptr, QStringLiteral("------- List--------")};
         for (int o = 1; o <= CurrentMatrix.OutNum; ++o) {
             switch (CrosspointTable.get(o, r)) {
-            case 1: lines << uiText("|V|->输出通道:") + QString::number(o); break;
-            case 2: lines << uiText("|A|->输出通道:") + QString::number(o); break;
-            case 3: lines << uiText("|VA|->输出通道:") + QString::number(o); break;
+            case 1: lines << line(QT_TR_NOOP("|V|->输出通道:"), o); break;
+            case 2: lines << line(QT_TR_NOOP("|A|->输出通道:"), o); break;
+            case 3: lines << line(QT_TR_NOOP("|VA|->输出通道:"), o); break;
             default: break;
             }
         }
     } else if (c >= 1 && r == 0) {
-        lines << uiText("输出通道:") + QString::number(c) << descLine(outputDescription(c))
-              << QStringLiteral("------- List--------");
+        lines << line(QT_TR_NOOP("输出通道:"), c) << descLine(outputDescription(c))
+              << InformationLine{nullptr, QStringLiteral("------- List--------")};
         for (int i = 1; i <= CurrentMatrix.InNum; ++i) {
             switch (CrosspointTable.get(c, i)) {
-            case 1: lines << uiText("输入通道:") + QString::number(i) + QStringLiteral("->V"); break;
-            case 2: lines << uiText("输入通道:") + QString::number(i) + QStringLiteral("->A"); break;
-            case 3: lines << uiText("输入通道:") + QString::number(i) + QStringLiteral("->VA"); break;
+            case 1: lines << line(QT_TR_NOOP("输入通道:"), i, "->V"); break;
+            case 2: lines << line(QT_TR_NOOP("输入通道:"), i, "->A"); break;
+            case 3: lines << line(QT_TR_NOOP("输入通道:"), i, "->VA"); break;
             default: break;
             }
         }
     }
-    showChannelInfo(c, lines);
+    m_memoOutput = c;
+    m_informationLines = lines;
+    showInformationLines();
+}
+
+void TForm1::showInformationLines()
+{
+    QStringList text;
+    for (const InformationLine &line : m_informationLines)
+        text << (line.label ? tr(line.label) : QString()) + line.rest;
+    // Below an output's lines, its lock.
+    Memo1->setPlainText((text + lockLines(m_memoOutput)).join(QLatin1Char('\n')));
 }
 
 // ---------------------------------------------------------------- channel selection bar
@@ -391,7 +408,7 @@ void TForm1::Button1Click()
     if (inputText.isEmpty() || outputText.isEmpty())
         return;
     if (routedLayers() == 0) {
-        Messages::info(uiText("请先选择输出内容!"), this);
+        Messages::info(tr("请先选择输出内容!"), this);
         return;
     }
     if (TabControl1->count() == 0 || !matrixLoaded())
@@ -408,7 +425,8 @@ void TForm1::Button1Click()
     m_lockAnswers.clear(); // the owner is asked anew in each action
     const core::CrosspointTable before = CrosspointTable;
 
-    if (outputText != QLatin1String("All")) {
+    // Entry 0 is "All", whatever it reads in the language shown.
+    if (output != 0) {
         if (inputText != QLatin1String("0")) {
             bool allow = false;
             DelegateStringGrid1SelectCell(Button1, output, input, false, allow);

@@ -3,7 +3,6 @@
 #include "link/Trail.h"
 #include "ui/Messages.h"
 #include "ui/StringGrid.h"
-#include "ui/Text.h"
 
 #include <QAction>
 #include <QFrame>
@@ -11,8 +10,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
-
-using ui::uiText;
 
 namespace {
 
@@ -104,18 +101,18 @@ void TForm1::refreshTake()
                 else if (ownsLock(o))
                     owned << o;
                 if (input >= 1 && !cells.contains(QPoint(o, input)))
-                    cells.insert(QPoint(o, input), uiText("预选 ") + lines[k]);
+                    cells.insert(QPoint(o, input), tr("预选 ") + lines[k]);
             }
         } else if (const QString reason = outputRefusal(mark.route.output); !reason.isEmpty()) {
             refused << reason;
         } else if (ownsLock(mark.route.output)) {
             owned << mark.route.output;
         }
-        shown << (refused.isEmpty() ? lines[k] : lines[k] + uiText("  跳过: ") + refused.join(uiText("、"))) + ownedNote(owned);
+        shown << (refused.isEmpty() ? lines[k] : lines[k] + tr("  跳过: ") + refused.join(tr("、"))) + ownedNote(owned);
     }
     for (int k = 0; k < marks.size(); ++k) {
         if (!marks[k].allOutputs)
-            cells.insert(QPoint(marks[k].route.output, marks[k].route.input), uiText("预选 ") + lines[k]);
+            cells.insert(QPoint(marks[k].route.output, marks[k].route.input), tr("预选 ") + lines[k]);
     }
     StringGrid1->setMarks(cells);
 
@@ -134,7 +131,7 @@ bool TForm1::dropTake()
 {
     if (m_take.isEmpty())
         return true;
-    if (!Messages::question(uiText("预选尚未执行，是否放弃？"), uiText("警告"), this))
+    if (!Messages::question(tr("预选尚未执行，是否放弃？"), Messages::caption(Messages::WarningCaption), this))
         return false;
     m_take.clear();
     refreshTake();
@@ -209,7 +206,7 @@ void TForm1::runTake()
         }
         undo::merge(step, undo::difference(before, CrosspointTable, outputs, CurrentMatrix.InNum));
         m_take.removeFirst();
-        const QString name = mark.allOutputs ? uiText("输出 All") : uiText("输出 ") + QString::number(mark.route.output);
+        const QString name = take::outputName(mark.allOutputs ? 0 : mark.route.output);
         if (result == RouteResult::Done && !went.contains(name))
             went << name;
         refreshTake();
@@ -218,10 +215,10 @@ void TForm1::runTake()
     updateUndoActions();
     refreshTake();
     if (!skipped.isEmpty())
-        Messages::info(uiText("已跳过: ") + skipped.join(uiText("、")), this);
+        Messages::info(tr("已跳过: ") + skipped.join(tr("、")), this);
     if (stopped) {
-        Messages::info(went.isEmpty() ? uiText("预选执行中断! 未执行任何一项")
-                                      : uiText("预选执行中断! 已执行: ") + went.join(uiText("、")),
+        Messages::info(went.isEmpty() ? tr("预选执行中断! 未执行任何一项")
+                                      : tr("预选执行中断! 已执行: ") + went.join(tr("、")),
                        this);
     }
 }

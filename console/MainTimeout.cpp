@@ -3,9 +3,7 @@
 #include "core/StatusReply.h"
 #include "store/TableScope.h"
 #include "ui/Messages.h"
-#include "ui/Text.h"
 
-using ui::uiText;
 
 bool TForm1::findTimeoutRow()
 {
@@ -25,7 +23,7 @@ void TForm1::readStoredTimeout()
 void TForm1::N8Click()
 {
     QString text = QString::number(CommTimeout());
-    if (!Messages::input(uiText("设置通讯超时"), uiText("通讯超时(毫秒)"), text, this))
+    if (!Messages::input(tr("设置通讯超时"), tr("通讯超时(毫秒)"), text, this))
         return;
     // Leading blanks, a sign, the digits up to the first other character; none give 0. A
     // time-out of 0 or less ends every wait at once.
@@ -47,5 +45,5 @@ void TForm1::N8Click()
 
 void TForm1::N10Click()
 {
-    Messages::plain(uiText("软件版本V2.00"), this);
+    Messages::plain(tr("软件版本V2.00"), this);
 }

@@ -2,11 +2,9 @@
 
 #include "link/Trail.h"
 #include "ui/Messages.h"
-#include "ui/Text.h"
 
 #include <QAction>
 
-using ui::uiText;
 
 void TForm1::recordStep(const core::CrosspointTable &before, const QList<int> &outputs)
 {
@@ -52,7 +50,7 @@ void TForm1::stepBack(bool redo)
     // update from elsewhere, a read-back) keeps what the matrix says.
     for (const undo::OutputChange &change : step) {
         if (!undo::shows(CrosspointTable, change, redo ? change.before : change.after, inNum)) {
-            Messages::info(redo ? uiText("矩阵状态已改变，无法重做!") : uiText("矩阵状态已改变，无法撤销!"), this);
+            Messages::info(redo ? tr("矩阵状态已改变，无法重做!") : tr("矩阵状态已改变，无法撤销!"), this);
             return;
         }
     }
@@ -101,5 +99,5 @@ void TForm1::stepBack(bool redo)
         m_history.undone(went, left);
     updateUndoActions();
     if (!skipped.isEmpty())
-        Messages::info(uiText("已跳过: ") + skipped.join(uiText("、")), this);
+        Messages::info(tr("已跳过: ") + skipped.join(tr("、")), this);
 }

@@ -3,7 +3,6 @@
 #include "console/Main.h"
 #include "ui/FormLook.h"
 #include "ui/Handler.h"
-#include "ui/Text.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,17 +13,14 @@
 
 #include <algorithm>
 
-using ui::uiText;
-
 TForm8::TForm8(TForm1 *main)
     : ui::FormDialog(main)
     , m_main(main)
 {
-    setWindowTitle(uiText("预置存储"));
     setEscapeCloses(true); // leaves as the close box does
     resize(300, 150);
 
-    Label1 = new QLabel(uiText("预置号"), this);
+    Label1 = new QLabel(this);
     ComboBox1 = new QComboBox(this); // a drop-down list: no free text
     // Declared in text order; each showing puts them in numeric order.
     QStringList numbers;
@@ -32,10 +28,11 @@ TForm8::TForm8(TForm1 *main)
         numbers << QString::number(n);
     std::sort(numbers.begin(), numbers.end());
     ComboBox1->addItems(numbers);
-    Label2 = new QLabel(uiText("注释说明"), this);
+    Label2 = new QLabel(this);
     Edit1 = new QLineEdit(this);
-    Button1 = new QPushButton(uiText("确定"), this);
-    Button2 = new QPushButton(uiText("取消"), this);
+    Button1 = new QPushButton(this);
+    Button2 = new QPushButton(this);
+    retranslateUi();
     Button1->setAutoDefault(false);
     Button2->setAutoDefault(false);
 
@@ -54,6 +51,15 @@ TForm8::TForm8(TForm1 *main)
 
     connect(Button1, &QPushButton::clicked, this, ui::handler(this, &TForm8::Button1Click));
     connect(Button2, &QPushButton::clicked, this, ui::handler(this, &TForm8::Button2Click));
+}
+
+void TForm8::retranslateUi()
+{
+    setWindowTitle(tr("预置存储"));
+    Label1->setText(tr("预置号"));
+    Label2->setText(tr("注释说明"));
+    Button1->setText(tr("确定"));
+    Button2->setText(tr("取消"));
 }
 
 

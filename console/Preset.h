@@ -33,6 +33,9 @@ public:
     QPushButton *Button1;
     QPushButton *Button2;
 
+protected:
+    void retranslateUi() override;
+
 private:
     TForm1 *m_main;
     int m_chosen = 0;

@@ -1,7 +1,6 @@
 #include "console/RouteBox.h"
 
 #include "ui/Handler.h"
-#include "ui/Text.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -12,8 +11,6 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-using ui::uiText;
-
 RouteBox::RouteBox(QWidget *parent)
     : QFrame(parent)
 {
@@ -22,12 +19,11 @@ RouteBox::RouteBox(QWidget *parent)
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("#RouteBox { background-color: palette(window); border: 1px solid #404040; }"));
 
-    Label1 = new QLabel(uiText("快速路由"), this);
+    Label1 = new QLabel(this);
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
     Edit1 = new QLineEdit(this);
-    Edit1->setPlaceholderText(uiText("输入 输出，如 3 12 或 摄像 投影2"));
     Edit1->installEventFilter(this);
     ListBox1 = new QListWidget(this);
     ListBox1->setFocusPolicy(Qt::NoFocus); // the keys stay with the typing field
@@ -46,7 +42,22 @@ RouteBox::RouteBox(QWidget *parent)
     connect(Edit1, &QLineEdit::textEdited, this, &RouteBox::edited);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, ui::guarded([this] { choose(); }));
     connect(qApp, &QApplication::focusChanged, this, &RouteBox::onFocusChanged);
+    retranslateUi();
     hide();
+}
+
+// The candidates and the note are the main window's, which shows them anew itself.
+void RouteBox::retranslateUi()
+{
+    Label1->setText(tr("快速路由"));
+    Edit1->setPlaceholderText(tr("输入 输出，如 3 12 或 摄像 投影2"));
+}
+
+void RouteBox::changeEvent(QEvent *event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
 }
 
 void RouteBox::setCandidates(const QList<Line> &lines, const QString &note)

@@ -42,8 +42,10 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void retranslateUi();
     void choose();
     void onFocusChanged(QWidget *old, QWidget *now);
     void fitHeight();

@@ -1,10 +1,14 @@
 #include "console/TakeList.h"
 
-#include "ui/Text.h"
-
-using ui::uiText;
+#include <QCoreApplication>
 
 namespace take {
+
+QString outputName(int output)
+{
+    return output == 0 ? QCoreApplication::translate("take", "输出 All")
+                       : QCoreApplication::translate("take", "输出 ") + QString::number(output);
+}
 
 int TakeList::find(int output, int input) const
 {
@@ -72,13 +76,13 @@ QString carriers(const core::CrosspointTable &table, int output, core::LayerMask
             found << qMakePair(i, carried);
     }
     if (found.isEmpty())
-        return uiText("无");
+        return QCoreApplication::translate("take", "无");
     if (found.size() == 1)
         return QString::number(found.first().first);
     QStringList parts;
     for (const auto &[input, carried] : found)
         parts << QString::number(input) + QLatin1Char('(') + layerText(carried) + QLatin1Char(')');
-    return parts.join(uiText("、"));
+    return parts.join(QCoreApplication::translate("take", "、"));
 }
 
 QString suffix(core::LayerMask layers)
@@ -90,10 +94,10 @@ QString previewLine(const Mark &mark, const core::CrosspointTable &table, int in
 {
     const RouteRequest &r = mark.route;
     const QString arrow = QStringLiteral(" → ");
-    const QString disconnected = uiText("断开");
+    const QString disconnected = QCoreApplication::translate("take", "断开");
     if (mark.allOutputs)
-        return uiText("输出 All") + arrow + (r.input == 0 ? disconnected : QString::number(r.input)) + suffix(r.layers);
-    const QString head = uiText("输出 ") + QString::number(r.output) + QStringLiteral(": ");
+        return outputName(0) + arrow + (r.input == 0 ? disconnected : QString::number(r.input)) + suffix(r.layers);
+    const QString head = outputName(r.output) + QStringLiteral(": ");
     if (r.kind == RouteRequest::Kind::Disconnect)
         return head + QString::number(r.input) + arrow + disconnected + suffix(table.get(r.output, r.input) & r.layers);
     return head + carriers(table, r.output, r.layers, inNum) + arrow + QString::number(r.input) + suffix(r.layers);

@@ -42,6 +42,9 @@ private:
     QList<Mark> m_marks;
 };
 
+// An output as the take names it: "输出 3", or "输出 All" for 0 (every output).
+QString outputName(int output);
+
 // The layers as the grid labels them, without the leading space: "V", "VA", "VAC".
 QString layerText(core::LayerMask layers);
 

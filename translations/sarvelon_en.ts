@@ -13,33 +13,6 @@
     </message>
 </context>
 <context>
-    <name>LockDialog</name>
-    <message>
-        <source>输出锁定</source>
-        <translation>Output Lock</translation>
-    </message>
-    <message>
-        <source>原因</source>
-        <translation>Reason</translation>
-    </message>
-    <message>
-        <source>截止时间</source>
-        <translation>Until</translation>
-    </message>
-    <message>
-        <source>最长 %1 天</source>
-        <translation>At most %1 days</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-</context>
-<context>
     <name>Messages</name>
     <message>
         <source>Sarvelon矩阵管理系统</source>
@@ -59,82 +32,407 @@
     </message>
 </context>
 <context>
+    <name>RouteBox</name>
+    <message>
+        <source>快速路由</source>
+        <translation>Quick route</translation>
+    </message>
+    <message>
+        <source>输入 输出，如 3 12 或 摄像 投影2</source>
+        <translation>input output, e.g. 3 12 or camera proj2</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
-        <source>矩阵已在其他位置修改，预选已放弃!</source>
-        <translation>The matrix was changed at another position; the pending take was dropped!</translation>
+        <source>输
+入
+通
+道</source>
+        <translation>I
+N
+P
+U
+T
+S</translation>
     </message>
     <message>
-        <source>%1 已锁定，复位会改变全部输出，是否继续？</source>
-        <translation>%1 locked. A reset changes every output. Go on?</translation>
+        <source>你是否要将机器复位到出厂缺省设置？</source>
+        <translation>Reset the matrix to its factory settings?</translation>
     </message>
     <message>
-        <source>输出 %1 已被 %2 锁定</source>
-        <translation>Output %1 is locked by %2</translation>
+        <source>矩阵连接失败!</source>
+        <translation>Matrix connection failed!</translation>
     </message>
     <message>
-        <source>输出 %1 已被 %2 锁定: %3</source>
-        <translation>Output %1 is locked by %2: %3</translation>
+        <source>预选列表</source>
+        <translation>Preselected</translation>
     </message>
     <message>
-        <source>  本人锁定: 输出 %1</source>
-        <translation>  your lock: output %1</translation>
+        <source>All</source>
+        <translation>All</translation>
     </message>
     <message>
-        <source>输出 %1 已由你锁定，是否仍要切换？</source>
-        <translation>You locked output %1. Route it all the same?</translation>
+        <source>串口</source>
+        <translation>Serial</translation>
     </message>
     <message>
-        <source>输出 %1 (%2)</source>
-        <translation>Output %1 (%2)</translation>
+        <source>网口</source>
+        <translation>Network</translation>
     </message>
     <message>
-        <source>输出 %1</source>
-        <translation>Output %1</translation>
+        <source>离线模式</source>
+        <translation>Offline</translation>
     </message>
     <message>
-        <source>输出 %1 由 %2 锁定，是否解除？</source>
-        <translation>Output %1 is locked by %2. Release it?</translation>
+        <source>系统(&amp;S)</source>
+        <translation>&amp;System</translation>
     </message>
     <message>
-        <source>修改锁定...</source>
-        <translation>Change Lock...</translation>
+        <source>用户管理(&amp;U)...</source>
+        <translation>&amp;User Manager...</translation>
     </message>
     <message>
-        <source>锁定输出 %1...</source>
-        <translation>Lock Output %1...</translation>
+        <source>历史操作指令(&amp;H)</source>
+        <translation>Command &amp;History</translation>
     </message>
     <message>
-        <source>解除锁定</source>
-        <translation>Release Lock</translation>
+        <source>退出(E)...</source>
+        <translation>Exit...</translation>
     </message>
     <message>
-        <source>解锁</source>
-        <translation>Unlock</translation>
+        <source>调试工具(&amp;T)</source>
+        <translation>Debug &amp;Tools</translation>
     </message>
     <message>
-        <source>锁定</source>
-        <translation>Lock</translation>
+        <source>串口调试助手(&amp;S)...</source>
+        <translation>&amp;Serial Debug Assistant...</translation>
     </message>
     <message>
-        <source>锁定人:%1</source>
-        <translation>Locked by:%1</translation>
+        <source>网络调试助手(&amp;N)...</source>
+        <translation>&amp;Network Debug Assistant...</translation>
     </message>
     <message>
-        <source>原因:%1</source>
-        <translation>Reason:%1</translation>
+        <source>设置通讯超时时间...</source>
+        <translation>Reply Time-out...</translation>
     </message>
     <message>
-        <source>截止:%1</source>
-        <translation>Until:%1</translation>
+        <source>矩阵管理(&amp;M)</source>
+        <translation>&amp;Matrices</translation>
     </message>
     <message>
-        <source>已被外部改动!</source>
-        <translation>Changed from outside!</translation>
+        <source>矩阵编辑(&amp;V)</source>
+        <translation>Matrix &amp;Editor</translation>
     </message>
     <message>
-        <source>%1 已锁定，调用预置会改变全部输出，是否继续？</source>
-        <translation>%1 locked. A preset recall changes every output. Go on?</translation>
+        <source>路由(&amp;R)</source>
+        <translation>&amp;Routing</translation>
+    </message>
+    <message>
+        <source>预选(&amp;P)</source>
+        <translation>&amp;Preselect</translation>
+    </message>
+    <message>
+        <source>撤销(&amp;Z)</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>重做(&amp;Y)</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>语言(&amp;L)</source>
+        <translation>&amp;Language</translation>
+    </message>
+    <message>
+        <source>中文(&amp;C)</source>
+        <translation>&amp;Chinese</translation>
+    </message>
+    <message>
+        <source>英文(&amp;E)</source>
+        <translation>&amp;English</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>用户指南(&amp;U)...</source>
+        <translation>&amp;User Guide...</translation>
+    </message>
+    <message>
+        <source>关于(&amp;A)...</source>
+        <translation>&amp;About...</translation>
+    </message>
+    <message>
+        <source>      输入通道</source>
+        <translation>      Input</translation>
+    </message>
+    <message>
+        <source>        输出通道     </source>
+        <translation>        Output     </translation>
+    </message>
+    <message>
+        <source>通道选择</source>
+        <translation>Route</translation>
+    </message>
+    <message>
+        <source>矩阵控制</source>
+        <translation>Matrix Control</translation>
+    </message>
+    <message>
+        <source>视频 </source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>音频 </source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>复合</source>
+        <translation>Comp</translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <translation>Out</translation>
+    </message>
+    <message>
+        <source>节电模式</source>
+        <translation>Power saving</translation>
+    </message>
+    <message>
+        <source>静音状态</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>止像状态</source>
+        <translation>Freeze</translation>
+    </message>
+    <message>
+        <source>预置信息列表</source>
+        <translation>Presets</translation>
+    </message>
+    <message>
+        <source>存储</source>
+        <translation>Store</translation>
+    </message>
+    <message>
+        <source>调用</source>
+        <translation>Recall</translation>
+    </message>
+    <message>
+        <source>通道信息</source>
+        <translation>Channel information</translation>
+    </message>
+    <message>
+        <source>更新状态</source>
+        <translation>Update status</translation>
+    </message>
+    <message>
+        <source>机器复位</source>
+        <translation>Reset matrix</translation>
+    </message>
+    <message>
+        <source>输出通道</source>
+        <translation>OUTPUTS</translation>
+    </message>
+    <message>
+        <source>执行</source>
+        <translation>Take</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>名称：</source>
+        <translation>Name: </translation>
+    </message>
+    <message>
+        <source>规格：</source>
+        <translation>Size: </translation>
+    </message>
+    <message>
+        <source>类型：</source>
+        <translation>Series: </translation>
+    </message>
+    <message>
+        <source>联机状态：OffLine</source>
+        <translation>Link:OffLine</translation>
+    </message>
+    <message>
+        <source>通信方式：</source>
+        <translation>Connection:</translation>
+    </message>
+    <message>
+        <source>通信状态：</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>通信方式:</source>
+        <translation>Connection:</translation>
+    </message>
+    <message>
+        <source>通信超时</source>
+        <translation>Timeout</translation>
+    </message>
+    <message>
+        <source>获取机器状态信息失败！</source>
+        <translation>Could not read the matrix status!</translation>
+    </message>
+    <message>
+        <source>预置场景</source>
+        <translation>Preset scene</translation>
+    </message>
+    <message>
+        <source>请先选择预置号！</source>
+        <translation>Select a preset number first!</translation>
+    </message>
+    <message>
+        <source>储存失败!</source>
+        <translation>Store failed!</translation>
+    </message>
+    <message>
+        <source>此号无预置场景，请重新选择！</source>
+        <translation>No scene under this number: choose another!</translation>
+    </message>
+    <message>
+        <source>调用失败!</source>
+        <translation>Recall failed!</translation>
+    </message>
+    <message>
+        <source>场景调用成功!</source>
+        <translation>Preset recalled!</translation>
+    </message>
+    <message>
+        <source>更新状态成功!</source>
+        <translation>Status updated!</translation>
+    </message>
+    <message>
+        <source>更新矩阵失败!</source>
+        <translation>Matrix update failed!</translation>
+    </message>
+    <message>
+        <source>输入</source>
+        <comment>a channel</comment>
+        <translation>Input </translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>输出</source>
+        <comment>a channel</comment>
+        <translation>Output </translation>
+    </message>
+    <message>
+        <source>当前:</source>
+        <translation>now: </translation>
+    </message>
+    <message>
+        <source>  (已连接，回车断开)</source>
+        <translation>  (routed: Enter disconnects)</translation>
+    </message>
+    <message>
+        <source>请再输入输出通道</source>
+        <translation>Now type the output</translation>
+    </message>
+    <message>
+        <source>没有匹配的输入通道!</source>
+        <translation>No input matches!</translation>
+    </message>
+    <message>
+        <source>没有匹配的输出通道!</source>
+        <translation>No output matches!</translation>
+    </message>
+    <message>
+        <source>没有匹配的通道!</source>
+        <translation>No channel pair matches!</translation>
+    </message>
+    <message>
+        <source>请先选择输出内容!</source>
+        <translation>Tick the layers to route first!</translation>
+    </message>
+    <message>
+        <source>通讯超时，将更新状态!</source>
+        <translation>No reply in time: reading the status back!</translation>
+    </message>
+    <message>
+        <source>通道选择成功!</source>
+        <translation>Routing done!</translation>
+    </message>
+    <message>
+        <source>更新状态失败!</source>
+        <translation>Status update failed!</translation>
+    </message>
+    <message>
+        <source>输入通道:</source>
+        <translation>Input:</translation>
+    </message>
+    <message>
+        <source>输出通道:</source>
+        <translation>Output:</translation>
+    </message>
+    <message>
+        <source>|V|-&gt;输出通道:</source>
+        <translation>|V|-&gt;Output:</translation>
+    </message>
+    <message>
+        <source>|A|-&gt;输出通道:</source>
+        <translation>|A|-&gt;Output:</translation>
+    </message>
+    <message>
+        <source>|VA|-&gt;输出通道:</source>
+        <translation>|VA|-&gt;Output:</translation>
+    </message>
+    <message>
+        <source>预选 </source>
+        <translation>Preselected </translation>
+    </message>
+    <message>
+        <source>  跳过: </source>
+        <translation>  skipped: </translation>
+    </message>
+    <message>
+        <source>预选尚未执行，是否放弃？</source>
+        <translation>The preselection has not been taken. Discard it?</translation>
+    </message>
+    <message>
+        <source>已跳过: </source>
+        <translation>Skipped: </translation>
+    </message>
+    <message>
+        <source>预选执行中断! 未执行任何一项</source>
+        <translation>Take stopped! Nothing was taken</translation>
+    </message>
+    <message>
+        <source>预选执行中断! 已执行: </source>
+        <translation>Take stopped! Taken: </translation>
+    </message>
+    <message>
+        <source>设置通讯超时</source>
+        <translation>Reply Time-out</translation>
+    </message>
+    <message>
+        <source>通讯超时(毫秒)</source>
+        <translation>Reply time-out (ms)</translation>
+    </message>
+    <message>
+        <source>软件版本V2.00</source>
+        <translation>Software version V2.00</translation>
+    </message>
+    <message>
+        <source>矩阵状态已改变，无法重做!</source>
+        <translation>The matrix has changed: cannot redo!</translation>
+    </message>
+    <message>
+        <source>矩阵状态已改变，无法撤销!</source>
+        <translation>The matrix has changed: cannot undo!</translation>
     </message>
 </context>
 <context>
@@ -415,10 +713,6 @@
         <source>密码错误！</source>
         <translation>Wrong password!</translation>
     </message>
-    <message>
-        <source>无法连接数据库!</source>
-        <translation>Cannot reach the database!</translation>
-    </message>
 </context>
 <context>
     <name>TForm7</name>
@@ -520,6 +814,29 @@
     </message>
 </context>
 <context>
+    <name>TForm8</name>
+    <message>
+        <source>预置存储</source>
+        <translation>Store Preset</translation>
+    </message>
+    <message>
+        <source>预置号</source>
+        <translation>Preset</translation>
+    </message>
+    <message>
+        <source>注释说明</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>TForm9</name>
     <message>
         <source>历史操作指令</source>
@@ -571,6 +888,29 @@
     <message>
         <source>网络连接失败</source>
         <translation>Network connection failed</translation>
+    </message>
+</context>
+<context>
+    <name>take</name>
+    <message>
+        <source>输出 All</source>
+        <translation>All outputs</translation>
+    </message>
+    <message>
+        <source>输出 </source>
+        <translation>Output </translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>disconnected</translation>
     </message>
 </context>
 </TS>

@@ -5,8 +5,7 @@
 // descriptions from a spreadsheet file (the channel description window's 导入) and grabs that
 // window, the route box with its candidates, the crosshair, a pending take with its preview,
 // an output lock with its heading mark and its lines in the channel information box, and the
-// user guide. Then, in en/, the same in English for the windows translated so far, and a
-// message box.
+// user guide. Then, in en/, the same in English, and a message box.
 #include "access/Login.h"
 #include "app/Startup.h"
 #include "catalogue/Channeldesc.h"
@@ -162,10 +161,14 @@ int main(int argc, char **argv)
     TForm1 *main = w.Form1;
     main->setWindowState(Qt::WindowNoState);
     main->resize(1180, 760);
-    showMatrix(main, QStringLiteral("网口演示矩阵"), 2500);
-    shoot(main, QStringLiteral("matrix-16x16.png"));
-    showMatrix(main, QStringLiteral("离线演示矩阵"), 1500);
-    shoot(main, QStringLiteral("matrix-72x72.png"));
+    // The routed 16 x 16 network demo matrix, and the 72 x 72 offline one as it loads.
+    const auto shootGrids = [&](const QString &prefix) {
+        showMatrix(main, QStringLiteral("网口演示矩阵"), 2500);
+        shoot(main, prefix + QStringLiteral("matrix-16x16.png"));
+        showMatrix(main, QStringLiteral("离线演示矩阵"), 1500);
+        shoot(main, prefix + QStringLiteral("matrix-72x72.png"));
+    };
+    shootGrids(QString());
 
     whileOpen(main->N4, [&] {
         shoot(main->Form3, QStringLiteral("matrix-editor.png"));
@@ -204,42 +207,46 @@ int main(int argc, char **argv)
     shoot(descriptions, QStringLiteral("channel-descriptions.png"));
     descriptions->Button2->click();
 
-    // A few routes on it, then the route box with its candidates for "摄像 投影2".
-    showMatrix(main, QStringLiteral("离线演示矩阵"), 1500);
-    const int routes[][2] = {{2, 5}, {1, 1}, {3, 14}, {7, 2}, {8, 9}, {9, 3}, {10, 13}};
-    for (const auto &r : routes) {
-        bool allow = false;
-        main->StringGrid1SelectCell(r[0], r[1], allow);
-    }
-    main->StringGrid1->scrollToTop();
-    pump(200);
-    main->openRouteBox();
-    main->RouteBox1->Edit1->setText(QString::fromUtf8("摄像 投影2"));
-    main->RouteBoxEdited(main->RouteBox1->Edit1->text());
-    pump(300);
-    shoot(main, QStringLiteral("route-box.png"));
-    main->RouteBox1->closeBox();
+    // A few routes on the 72 x 72 matrix as it loads (no routes yet), then the route box with
+    // its candidates for "摄像 投影2", the crosshair, and a pending take (预选) on the 16 x 16
+    // network demo matrix: three marks and their preview.
+    const auto shootRouting = [&](const QString &prefix) {
+        showMatrix(main, QStringLiteral("离线演示矩阵"), 1500);
+        const int routes[][2] = {{2, 5}, {1, 1}, {3, 14}, {7, 2}, {8, 9}, {9, 3}, {10, 13}};
+        for (const auto &r : routes) {
+            bool allow = false;
+            main->StringGrid1SelectCell(r[0], r[1], allow);
+        }
+        main->StringGrid1->scrollToTop();
+        pump(200);
+        main->openRouteBox();
+        main->RouteBox1->Edit1->setText(QString::fromUtf8("摄像 投影2"));
+        main->RouteBoxEdited(main->RouteBox1->Edit1->text());
+        pump(300);
+        shoot(main, prefix + QStringLiteral("route-box.png"));
+        main->RouteBox1->closeBox();
 
-    // The crosshair: the pointer over output 9, input 3.
-    pointAt(main->StringGrid1, 9, 3);
-    pump(300);
-    shoot(main, QStringLiteral("crosshair.png"));
+        // The pointer over output 9, input 3.
+        pointAt(main->StringGrid1, 9, 3);
+        pump(300);
+        shoot(main, prefix + QStringLiteral("crosshair.png"));
 
-    // A pending take (预选) on the 16 x 16 network demo matrix: three marks and their preview.
-    showMatrix(main, QStringLiteral("网口演示矩阵"), 2500);
-    main->TakeAction->trigger();
-    for (const auto &cell : {std::pair{3, 7}, std::pair{5, 5}}) {
-        bool allow = false;
-        main->StringGrid1SelectCell(cell.first, cell.second, allow);
-    }
-    main->ComboBox1->setCurrentIndex(12);
-    main->ComboBox2->setCurrentIndex(9);
-    main->Button1Click();
-    main->StringGrid1->scrollToTop();
-    pump(300);
-    shoot(main, QStringLiteral("take.png"));
-    main->TakeCancelButtonClick();
-    main->TakeAction->trigger();
+        showMatrix(main, QStringLiteral("网口演示矩阵"), 2500);
+        main->TakeAction->trigger();
+        for (const auto &cell : {std::pair{3, 7}, std::pair{5, 5}}) {
+            bool allow = false;
+            main->StringGrid1SelectCell(cell.first, cell.second, allow);
+        }
+        main->ComboBox1->setCurrentIndex(12);
+        main->ComboBox2->setCurrentIndex(9);
+        main->Button1Click();
+        main->StringGrid1->scrollToTop();
+        pump(300);
+        shoot(main, prefix + QStringLiteral("take.png"));
+        main->TakeCancelButtonClick();
+        main->TakeAction->trigger();
+    };
+    shootRouting(QString());
 
     // An output lock (输出锁定) on the same matrix: output 4 held for the programme, its heading
     // marked, and the pointer over it showing the lock in the channel information box.
@@ -262,7 +269,7 @@ int main(int argc, char **argv)
     showPresets();
     shoot(w.Guide, QStringLiteral("guide.png"));
 
-    // The same in English, in en/: the windows translated so far, a message box and the guide.
+    // The same in English, in en/, and a message box.
     QDir(pictureFolder).mkpath(QStringLiteral("en"));
     main->N15->trigger();
     pump(500);
@@ -287,6 +294,8 @@ int main(int argc, char **argv)
     pump(300);
     shoot(descriptions, QStringLiteral("en/channel-descriptions.png"));
     descriptions->Button2->click();
+    shootGrids(QStringLiteral("en/"));
+    shootRouting(QStringLiteral("en/"));
 
     for (const QString &text : Messages::texts())
         std::fprintf(stderr, "message: %s\n", qPrintable(text));

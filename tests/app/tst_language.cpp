@@ -8,7 +8,10 @@
 #include "catalogue/Channeldesc.h"
 #include "catalogue/Marixedit.h"
 #include "console/Main.h"
+#include "console/Preset.h"
+#include "console/RouteBox.h"
 #include "guide/Guide.h"
+#include "simulator/MatrixSimulator.h"
 #include "store/GbkText.h"
 #include "tests/guide/GuideFolder.h"
 #include "tests/support/TempProgramFolder.h"
@@ -21,6 +24,7 @@
 #include "ui/FormLook.h"
 #include "ui/Language.h"
 #include "ui/Messages.h"
+#include "ui/StringGrid.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,14 +36,24 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTableWidget>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
+
+#include <functional>
 
 using testsupport::MatrixSpec;
 using testsupport::TempProgramFolder;
@@ -129,7 +143,8 @@ void checkControls(QWidget *window, const QList<Control> &controls, bool english
                 || !other.widget->isVisibleTo(window))
                 continue;
             QVERIFY2(!c.widget->geometry().intersects(other.widget->geometry()),
-                     qPrintable(name + QStringLiteral(" overlaps ") + other.widget->objectName()));
+                     qPrintable(name + QStringLiteral(" overlaps ") + other.widget->objectName() + QLatin1Char(' ')
+                                + captionOf(c.widget) + QLatin1Char('/') + captionOf(other.widget)));
         }
     }
 }
@@ -138,10 +153,59 @@ MatrixSpec offlineMatrix(const QString &name)
 {
     MatrixSpec m;
     m.name = name;
-    m.type = QStringLiteral("DVI");
+    m.type = QStringLiteral("VCA"); // every layer's box shown
     m.comType = u("离线模式");
     m.inDescs = QStringList{u("摄像机1")};
     return m;
+}
+
+// The main window's texts besides its captions: menus, the preset list, the channel
+// information, the take's preview, the route box, and the bar's "All".
+QMap<QString, QString> mainTexts(TForm1 *main, QList<QWidget *> data = {})
+{
+    data << main->StatusPanels[6]; // what the matrix says it is
+    QMap<QString, QString> shown = captions(main, data);
+    const QList<QAction *> menus = main->menuBar()->actions();
+    for (int m = 0; m < menus.size(); ++m) {
+        shown.insert(QStringLiteral("menu %1").arg(m), menus[m]->text());
+        const QList<QAction *> items = menus[m]->menu()->actions();
+        for (int i = 0; i < items.size(); ++i)
+            shown.insert(QStringLiteral("menu %1 %2").arg(m).arg(i), items[i]->text());
+    }
+    for (const QListWidget *list : {main->ListBox1, main->TakeListBox, main->RouteBox1->ListBox1})
+        for (int i = 0; i < list->count(); ++i)
+            shown.insert(QStringLiteral("%1 %2 %3").arg(list->objectName()).arg(quintptr(list)).arg(i), list->item(i)->text());
+    shown.insert(QStringLiteral("Memo1"), main->Memo1->toPlainText());
+    shown.insert(QStringLiteral("ComboBox2 0"), main->ComboBox2->itemText(0));
+    shown.insert(QStringLiteral("route box hint"), main->RouteBox1->Edit1->placeholderText());
+    shown.insert(QStringLiteral("ToolButton5 tip"), main->ToolButton5->toolTip());
+    shown.insert(QStringLiteral("take list name"), main->TakeListBox->accessibleName());
+    return shown;
+}
+
+// The catalogue keeps the port as a signed 16-bit number: listen below 32768.
+void listenLowPort(sim::MatrixSimulator &sim)
+{
+    for (int tries = 0; tries < 200; ++tries)
+        if (sim.listenTcp(quint16(20000 + QRandomGenerator::global()->bounded(12000))))
+            return;
+    QFAIL("no free loopback port below 32768");
+}
+
+// Acts on a modal dialog once it is up: the click that opens it returns when it is closed.
+void whenShown(QDialog *dialog, std::function<void()> act)
+{
+    auto *poll = new QTimer(dialog);
+    QObject::connect(poll, &QTimer::timeout, dialog, [dialog, poll, act] {
+        if (!dialog->isVisible())
+            return;
+        poll->deleteLater();
+        poll->stop();
+        act();
+        if (dialog->isVisible())
+            dialog->reject(); // a failed step must not leave the test waiting
+    });
+    poll->start(5);
 }
 
 void login(TForm6 *form, const QString &name, const QString &password)
@@ -181,6 +245,7 @@ private slots:
 
     void loginWindowSwitches();
     void everyOpenWindowSwitchesAndBack();
+    void mainWindowSwitchesAndBack();
     void englishCaptionsFit_data();
     void englishCaptionsFit();
     void messagesInTheLanguageShown();
@@ -306,14 +371,109 @@ void LanguageTest::everyOpenWindowSwitchesAndBack()
         window->close();
 }
 
+// The main window with a matrix loaded and at work (a status refresh that timed out, a preset
+// stored without a description, the channel information, a pending take, the route box with
+// its candidates) and every other window open: every text switches, none stays Chinese, and
+// switching back shows exactly what was there, laid out as it was. Descriptions and names are
+// data, here in ASCII so that they cannot hide a caption left in Chinese.
+void LanguageTest::mainWindowSwitchesAndBack()
+{
+    sim::MatrixSimulator device;
+    listenLowPort(device);
+    device.setSize(4, 4);
+    device.setAudio(true);
+    device.setVca(true);
+    device.setPresetStored(1, true);
+    Program p;
+    MatrixSpec net;
+    net.name = QStringLiteral("Net");
+    net.comType = u("网口");
+    net.ip = QStringLiteral("127.0.0.1");
+    net.port = QString::number(device.tcpPort());
+    net.inDescs = QStringList{QStringLiteral("Camera 1")};
+    net.outDescs = QStringList{QStringLiteral("Screen 1")};
+    p.dir.addMatrix(net);
+    p.start();
+    login(p.w.Form6, QStringLiteral("admin"), QStringLiteral("admin"));
+    TForm1 *main = p.w.Form1;
+    main->TabControl1->setCurrentIndex(1); // "Net"
+    QTRY_COMPARE(main->ListBox1->item(0)->text(), u("1:预置场景"));
+    QCOMPARE(main->StatusPanels[3]->text(), u("联机状态:Online"));
+    device.setSilent(true);
+    main->Button2->click();
+    QCOMPARE(main->StatusPanels[5]->text(), u("通信超时"));
+    device.setSilent(false);
+
+    for (QWidget *window : {static_cast<QWidget *>(p.w.Form2), static_cast<QWidget *>(p.w.Form3),
+                            static_cast<QWidget *>(p.w.Form4), static_cast<QWidget *>(p.w.Form5),
+                            static_cast<QWidget *>(p.w.Form7), static_cast<QWidget *>(p.w.Form8),
+                            static_cast<QWidget *>(p.w.Form9), static_cast<QWidget *>(p.w.Guide)})
+        window->show();
+    const QRect cell = main->StringGrid1->cellRect(2, 1);
+    QTest::mouseMove(main->StringGrid1->viewport(), cell.center());
+    QTRY_VERIFY(main->Memo1->toPlainText().contains(QLatin1String("<Camera 1>")));
+    main->TakeAction->trigger();
+    bool allow = false;
+    main->StringGrid1SelectCell(2, 3, allow);
+    QCOMPARE(main->TakeListBox->count(), 1);
+    main->openRouteBox();
+    main->RouteBox1->Edit1->setText(QStringLiteral("1 1"));
+    main->RouteBoxEdited(main->RouteBox1->Edit1->text());
+    QVERIFY(main->RouteBox1->ListBox1->count() > 0);
+
+    // The windows it opens are its children: theirs are among its texts.
+    const auto texts = [&] { return mainTexts(main, {p.w.Form7->Label2}); }; // a matrix's name
+    // The layouts settle in the event loop.
+    const auto laidOut = [&] {
+        QTest::qWait(50);
+        return places(main);
+    };
+    const QMap<QString, QString> chinese = texts();
+    const QMap<QString, QRect> chinesePlaces = laidOut();
+    QCOMPARE(main->Panel1->width(), 132);
+
+    main->N15->trigger();
+    const QMap<QString, QString> english = texts();
+    QCOMPARE(english.keys(), chinese.keys());
+    for (auto it = english.cbegin(); it != english.cend(); ++it)
+        QVERIFY2(!hasChinese(it.value()), qPrintable(it.key() + QStringLiteral(": ") + it.value()));
+    QCOMPARE(main->windowTitle(), QStringLiteral("Sarvelon Matrix Manager"));
+    QCOMPARE(main->StatusPanels[0]->text(), QStringLiteral("Name: Net"));
+    QCOMPARE(main->StatusPanels[3]->text(), QStringLiteral("Link:Online"));
+    QCOMPARE(main->StatusPanels[4]->text(), QStringLiteral("Connection:Network"));
+    QCOMPARE(main->StatusPanels[5]->text(), QStringLiteral("Timeout"));
+    QCOMPARE(main->ListBox1->item(0)->text(), QStringLiteral("1:Preset scene"));
+    QCOMPARE(main->ListBox1->item(1)->text(), QStringLiteral("2:NULL")); // as the list marks it empty
+    QCOMPARE(main->TakeListBox->item(0)->text(), QStringLiteral("Output 2: none \u2192 3 (VA)"));
+    QCOMPARE(main->Memo1->toPlainText().split(QLatin1Char('\n')).first(), QStringLiteral("Input:1"));
+    QCOMPARE(p.w.Form8->windowTitle(), QStringLiteral("Store Preset"));
+
+    main->N12->trigger();
+    QCOMPARE(texts(), chinese);
+    const QMap<QString, QRect> back = laidOut();
+    for (auto it = back.cbegin(); it != back.cend(); ++it)
+        if (it.value() != chinesePlaces.value(it.key()))
+            qWarning() << it.key() << it.value() << chinesePlaces.value(it.key());
+    QCOMPARE(back, chinesePlaces);
+
+    // "All" is entry 0 of the outputs, whatever it reads: in English it still routes to all.
+    main->N15->trigger();
+    main->ComboBox1->setCurrentIndex(2);
+    main->ComboBox2->setCurrentIndex(0);
+    main->Button1Click();
+    QCOMPARE(main->TakeListBox->item(1)->text(), QStringLiteral("All outputs \u2192 2 (VAC)"));
+    main->TakeCancelButtonClick();
+    main->RouteBox1->closeBox();
+}
+
 void LanguageTest::englishCaptionsFit_data()
 {
     QTest::addColumn<int>("window");
     QTest::addColumn<bool>("english");
     const char *const names[] = {"login", "user manager", "serial assistant", "network assistant",
                                  "matrix editor, serial", "matrix editor, network", "channel descriptions",
-                                 "history"};
-    for (int i = 0; i < 8; ++i) {
+                                 "history", "main window", "preset store"};
+    for (int i = 0; i < 10; ++i) {
         QTest::newRow(qPrintable(QStringLiteral("%1, English").arg(QLatin1String(names[i])))) << i << true;
         QTest::newRow(qPrintable(QStringLiteral("%1, Chinese").arg(QLatin1String(names[i])))) << i << false;
     }
@@ -408,6 +568,56 @@ void LanguageTest::englishCaptionsFit()
         f->close();
         break;
     }
+    case 8: {
+        // Maximised on a small screen (the status bar's panels alone are 1120 pixels wide), the
+        // take's panel shown, a refresh's outcome in panel 5.
+        TForm1 *f = w.Form1;
+        f->setWindowState(Qt::WindowNoState);
+        f->resize(1280, 720);
+        f->TakeAction->trigger();
+        f->setPanelText(5, QCoreApplication::translate("link::DeviceLink", "网络连接失败"));
+        QTest::qWait(50); // the layouts settle
+        checkControls(f->ToolBar2, {{f->ComboBox1}, {f->ComboBox2}, {f->Button1, "Route"}}, english);
+        checkControls(f->Panel1, {{f->CheckBox3}, {f->CheckBox4}, {f->CheckBox1}, {f->Label2, "Comp"},
+                                  {f->CheckBox5, "Power saving"}, {f->CheckBox6, "Mute"}, {f->CheckBox7, "Freeze"},
+                                  {f->ListBox1}, {f->Button4, "Store"}, {f->Button5, "Recall"}, {f->Memo1},
+                                  {f->Button2, "Update status"}, {f->Button3, "Reset matrix"}},
+                      english);
+        checkControls(f->TakePanel1, {{f->TakeListBox}, {f->TakeButton, "Take"}, {f->TakeCancelButton, "Cancel"}}, english);
+        checkControls(f->statusBar(), {{f->StatusPanels[0], "Name: Demo"}, {f->StatusPanels[1], "Size: 4 X 4"},
+                                       {f->StatusPanels[2], "Series: VCA"}, {f->StatusPanels[3], "Link:Offline"},
+                                       {f->StatusPanels[4], "Connection:Offline"},
+                                       {f->StatusPanels[5], "Network connection failed"}, {f->StatusPanels[6]}},
+                      english);
+        QCOMPARE(f->Label8->text(), english ? QStringLiteral("I\nN\nP\nU\nT\nS") : u("输\n入\n通\n道"));
+        // Every other caption of the window (the headings, the bar's labels) whole too, and every
+        // control of the bar and every menu on screen rather than behind the bar's ends.
+        for (QWidget *c : f->findChildren<QWidget *>()) {
+            if (c->window() != f || !c->isVisibleTo(f) || captionOf(c).isEmpty())
+                continue;
+            QVERIFY2(ui::captionWidth(c) <= c->width(),
+                     qPrintable(QStringLiteral("\"%1\" needs %2, has %3").arg(captionOf(c)).arg(ui::captionWidth(c)).arg(c->width())));
+        }
+        for (QAction *item : f->ToolBar2->actions())
+            if (QWidget *c = f->ToolBar2->widgetForAction(item))
+                QVERIFY2(c->isVisibleTo(f), qPrintable(captionOf(c)));
+        for (QAction *menu : f->menuBar()->actions())
+            QVERIFY2(f->menuBar()->rect().contains(f->menuBar()->actionGeometry(menu)), qPrintable(menu->text()));
+        if (!english)
+            QCOMPARE(f->Panel1->width(), 132);
+        f->TakeAction->trigger();
+        break;
+    }
+    case 9: {
+        TForm8 *f = w.Form8;
+        f->show();
+        QTest::qWait(20);
+        checkControls(f, {{f->Label1, "Preset"}, {f->ComboBox1}, {f->Label2, "Description"}, {f->Edit1},
+                          {f->Button1, "OK"}, {f->Button2, "Cancel"}},
+                      english);
+        f->close();
+        break;
+    }
     }
 }
 
@@ -447,6 +657,18 @@ void LanguageTest::sameRowsInEitherLanguage()
         p.start();
         login(p.w.Form6, QStringLiteral("admin"), QStringLiteral("admin"));
         (language == ui::Language::English ? p.w.Form1->N15 : p.w.Form1->N12)->trigger();
+        // The main window's own rows: a preset's description (offline, so stored at once) and
+        // the reply time-out.
+        TForm1 *main = p.w.Form1;
+        main->ListBox1->item(2)->setSelected(true);
+        main->ListBox1->setCurrentRow(2);
+        whenShown(p.w.Form8, [&] {
+            p.w.Form8->Edit1->setText(u("舞台 left"));
+            p.w.Form8->Button1->click();
+        });
+        main->Button4->click();
+        Messages::queueInputAnswer(true, QStringLiteral("2500"));
+        main->N8->trigger();
         TForm3 *editor = p.w.Form3;
         editor->show();
         const struct { const char *name; QRadioButton *mode; } matrices[] = {
@@ -516,6 +738,8 @@ void LanguageTest::sameRowsInEitherLanguage()
     QVERIFY(chinese.join(QLatin1Char('\n')).contains(u("|离线模式|")));
     QVERIFY(chinese.join(QLatin1Char('\n')).contains(u("大屏, 左")));
     QVERIFY(chineseFile.contains(u("通道类型,通道号,通道信息描述").toUtf8()));
+    QVERIFY(chinese.contains(u("ScreenDescDB|Demo|3|舞台 left")));
+    QVERIFY(chinese.contains(QStringLiteral("Config.DB|timeout|2500")));
     Messages::clearRecords();
     const QStringList english = work(ui::Language::English, englishFile);
     QCOMPARE(english, chinese);
