@@ -13,6 +13,33 @@
     </message>
 </context>
 <context>
+    <name>LockDialog</name>
+    <message>
+        <source>输出锁定</source>
+        <translation>Output Lock</translation>
+    </message>
+    <message>
+        <source>原因</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>截止时间</source>
+        <translation>Until</translation>
+    </message>
+    <message>
+        <source>最长 %1 天</source>
+        <translation>At most %1 days</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>Messages</name>
     <message>
         <source>Sarvelon矩阵管理系统</source>
@@ -434,6 +461,82 @@ S</translation>
         <source>矩阵状态已改变，无法撤销!</source>
         <translation>The matrix has changed: cannot undo!</translation>
     </message>
+    <message>
+        <source>%1 已锁定，复位会改变全部输出，是否继续？</source>
+        <translation>%1 locked. A reset changes every output. Go on?</translation>
+    </message>
+    <message>
+        <source>输出 %1 已被 %2 锁定</source>
+        <translation>Output %1 is locked by %2</translation>
+    </message>
+    <message>
+        <source>输出 %1 已被 %2 锁定: %3</source>
+        <translation>Output %1 is locked by %2: %3</translation>
+    </message>
+    <message>
+        <source>  本人锁定: 输出 %1</source>
+        <translation>  your lock: output %1</translation>
+    </message>
+    <message>
+        <source>输出 %1 已由你锁定，是否仍要切换？</source>
+        <translation>You locked output %1. Route it all the same?</translation>
+    </message>
+    <message>
+        <source>输出 %1 (%2)</source>
+        <translation>Output %1 (%2)</translation>
+    </message>
+    <message>
+        <source>输出 %1</source>
+        <translation>Output %1</translation>
+    </message>
+    <message>
+        <source>输出 %1 由 %2 锁定，是否解除？</source>
+        <translation>Output %1 is locked by %2. Release it?</translation>
+    </message>
+    <message>
+        <source>修改锁定...</source>
+        <translation>Change Lock...</translation>
+    </message>
+    <message>
+        <source>锁定输出 %1...</source>
+        <translation>Lock Output %1...</translation>
+    </message>
+    <message>
+        <source>解除锁定</source>
+        <translation>Release Lock</translation>
+    </message>
+    <message>
+        <source>解锁</source>
+        <translation>Unlock</translation>
+    </message>
+    <message>
+        <source>锁定</source>
+        <translation>Lock</translation>
+    </message>
+    <message>
+        <source>锁定人:%1</source>
+        <translation>Locked by:%1</translation>
+    </message>
+    <message>
+        <source>原因:%1</source>
+        <translation>Reason:%1</translation>
+    </message>
+    <message>
+        <source>截止:%1</source>
+        <translation>Until:%1</translation>
+    </message>
+    <message>
+        <source>已被外部改动!</source>
+        <translation>Changed from outside!</translation>
+    </message>
+    <message>
+        <source>%1 已锁定，调用预置会改变全部输出，是否继续？</source>
+        <translation>%1 locked. A preset recall changes every output. Go on?</translation>
+    </message>
+    <message>
+        <source>矩阵已在其他位置修改，预选已放弃!</source>
+        <translation>The matrix was changed at another position; the pending take was dropped!</translation>
+    </message>
 </context>
 <context>
     <name>TForm2</name>
@@ -712,6 +815,10 @@ S</translation>
     <message>
         <source>密码错误！</source>
         <translation>Wrong password!</translation>
+    </message>
+    <message>
+        <source>无法连接数据库!</source>
+        <translation>Cannot reach the database!</translation>
     </message>
 </context>
 <context>
