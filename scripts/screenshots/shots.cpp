@@ -250,12 +250,16 @@ int main(int argc, char **argv)
 
     // An output lock (输出锁定) on the same matrix: output 4 held for the programme, its heading
     // marked, and the pointer over it showing the lock in the channel information box.
-    main->lockOutput(4, QString::fromUtf8("节目播出"), QDateTime::currentDateTimeUtc().addSecs(8 * 3600));
-    main->ComboBox2->setCurrentIndex(4);
-    pump(300);
-    pointAtHeading(main->StringGrid1, 4);
-    pump(300);
-    shoot(main, QStringLiteral("lock.png"));
+    const auto shootLock = [&](const QString &prefix) {
+        main->lockOutput(4, QString::fromUtf8("节目播出"), QDateTime::currentDateTimeUtc().addSecs(8 * 3600));
+        main->ComboBox2->setCurrentIndex(4);
+        pump(300);
+        pointAtHeading(main->StringGrid1, 4);
+        pump(300);
+        shoot(main, prefix + QStringLiteral("lock.png"));
+        main->ReleaseOutputClick(4); // the pictures after it show no lock
+    };
+    shootLock(QString());
 
     // The user guide beside the main window, at its presets.
     const auto showPresets = [&] {
@@ -296,6 +300,7 @@ int main(int argc, char **argv)
     descriptions->Button2->click();
     shootGrids(QStringLiteral("en/"));
     shootRouting(QStringLiteral("en/"));
+    shootLock(QStringLiteral("en/"));
 
     for (const QString &text : Messages::texts())
         std::fprintf(stderr, "message: %s\n", qPrintable(text));

@@ -34,9 +34,17 @@ inline QString commandOf(qint64 pid)
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll().split('\0').value(0)) : QString();
 }
 
+// Ended: no such process, or one that has exited and waits for a parent to reap it.
 inline bool gone(qint64 pid)
 {
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) == "Z";
 }
 
 inline QStringList commandsOf(const QList<qint64> &pids)

@@ -96,7 +96,8 @@ void RunSharedTest::termStopsServerConsolesAndSimulators()
     QCOMPARE(script.exitCode(), 143);
     for (qint64 pid : started)
         QVERIFY2(gone(pid), qPrintable(QStringLiteral("pid %1 still runs").arg(pid)));
-    QVERIFY2(gone(server), "the server still runs");
+    // pg_ctl returns once the server has removed its pid file; the process may take a moment more.
+    QTRY_VERIFY2_WITH_TIMEOUT(gone(server), "the server still runs", 10000);
     QVERIFY(!QFileInfo::exists(work));
 }
 
