@@ -147,9 +147,10 @@ void TestWatch::loadedMatrixAtAnotherPosition()
                                                    : desk.remove(u("B1"));
     QCOMPARE(outcome, QString());
     QTRY_COMPARE_WITH_TIMEOUT(c.form->CurrentMatrixName, loaded, ShowsWithinMs);
+    // Resized keeps the name: the new size is what shows the change was heard.
+    QTRY_COMPARE_WITH_TIMEOUT(c.grid()->RowCount(), rows, ShowsWithinMs);
     c.settle(300);
     QCOMPARE(currentTab(*c.form), loaded);
-    QCOMPARE(c.grid()->RowCount(), rows);
     // Resized: read from the matrix anew, as a load does.
     QCOMPARE(c.sim.received(), loaded == u("B1") ? QByteArray("00#") : QByteArray());
     QCOMPARE(c.form->pendingTake().marks().size(), 0);
