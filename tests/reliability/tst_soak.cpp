@@ -155,6 +155,7 @@ private:
     void assistants();
     Tenth measure(double wall, double cpu);
     static void expectQuiet(const char *after);
+    QString differences(Controller *device, const char *what) const;
 
     Plan m_plan;
     TablePlace &m_place;
@@ -172,6 +173,25 @@ void Soak::expectQuiet(const char *after)
 {
     const QStringList shown = Messages::texts();
     QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("after %1: %2").arg(QLatin1String(after), shown.join(QLatin1Char('|')))));
+}
+
+// What a failed comparison of the grid with the matrix shows: the link's last word in the
+// status bar, and the cells that differ.
+QString Soak::differences(Controller *device, const char *what) const
+{
+    core::CrosspointTable held;
+    QString text = QStringLiteral("%1 is not what the matrix holds after %2 clicks; panel 3 \"%3\", panel 5 \"%4\"")
+                       .arg(QString::fromUtf8(what))
+                       .arg(clicks)
+                       .arg(form()->panelText(3), form()->panelText(5));
+    if (!device->read(held))
+        return text + QStringLiteral("; the matrix did not answer");
+    QStringList cells;
+    for (int o = 1; o <= device->outputs(); ++o)
+        for (int i = 1; i <= device->inputs(); ++i)
+            if (held.get(o, i) != form()->CrosspointTable.get(o, i))
+                cells << QStringLiteral("%1/%2 %3->%4").arg(o).arg(i).arg(form()->CrosspointTable.get(o, i)).arg(held.get(o, i));
+    return text + QStringLiteral("; %1 cells differ (output/input console->matrix): %2").arg(cells.size()).arg(cells.mid(0, 12).join(QLatin1String(", ")));
 }
 
 bool Soak::start(QString &why)
@@ -233,7 +253,7 @@ void Soak::load(const QString &matrix)
     QCOMPARE(form()->CurrentMatrixName, matrix);
     expectQuiet("a load");
     if (Controller *device = controllerOf(matrix))
-        QVERIFY2(device->matches(form()->CrosspointTable), "the loaded grid is not what the matrix holds");
+        QVERIFY2(device->matches(form()->CrosspointTable), qPrintable(differences(device, "the loaded grid")));
 }
 
 void Soak::click(int output, int input)
@@ -266,7 +286,7 @@ void Soak::refresh(bool moveFirst)
     ++refreshes;
     QCOMPARE(Messages::texts(), QStringList{Updated});
     Messages::clearRecords();
-    QVERIFY2(device->matches(form()->CrosspointTable), "after 更新状态 the grid is not what the matrix holds");
+    QVERIFY2(device->matches(form()->CrosspointTable), qPrintable(differences(device, "after 更新状态 the grid")));
 }
 
 // Another controller changes the loaded matrix many times in a row; the console reads the
@@ -279,7 +299,7 @@ void Soak::burst(const QString &matrix)
     notices += m_plan.noticesPerBurst;
     QTRY_VERIFY_WITH_TIMEOUT(device->matches(form()->CrosspointTable), 10000);
     QTest::qWait(link::DeviceLink::MinUpdateInterval + 100); // a refresh held back runs too
-    QVERIFY2(device->matches(form()->CrosspointTable), "after the update burst the grid is not what the matrix holds");
+    QVERIFY2(device->matches(form()->CrosspointTable), qPrintable(differences(device, "after the update burst the grid")));
     expectQuiet("an update burst");
 }
 
@@ -511,9 +531,6 @@ int main(int argc, char **argv)
     // The remembered login goes to a folder of the run's own, never the user's.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    // The long plan runs far past the test library's five minutes per function; the soak's
-    // own watchdog ends a hang.
-    qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qint64(LongPlan.watchdogSeconds + 60) * 1000));
     // The long plan runs far past the test library's five minutes per function; the soak's
     // own watchdog ends a hang.
     qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qint64(LongPlan.watchdogSeconds + 60) * 1000));
