@@ -5,8 +5,9 @@
 // controller, and the debug assistants opened and closed. A row with the tables on a
 // PostgreSQL server stops and starts the server halfway, and the console rides through it.
 // After a warm-up of the first tenth nothing may grow: resident memory, open file
-// descriptors, threads, and the time a tenth takes. make test runs a short plan (seconds) that checks the descriptors, the threads and
-// that nothing grows without bound; make reliability the long one with every figure.
+// descriptors, threads, and the time a tenth takes. make test runs a short plan (seconds)
+// that checks the descriptors, the threads and that nothing grows without bound; make
+// reliability the long one with every figure.
 
 #include "app/Startup.h"
 #include "console/Main.h"
