@@ -127,14 +127,34 @@ std::unique_ptr<TablePlace> tablePlace(const QString &name)
     return nullptr;
 }
 
-// The console's own trail, made as shipped and dropped here: a line per byte exchanged would
-// be most of the log.
+// The console's own trail, made as shipped and kept here, its last lines only, for a failure
+// to show: a line per exchange would be most of the log.
 QtMessageHandler qtHandler = nullptr;
-void dropTrail(QtMsgType type, const QMessageLogContext &context, const QString &text)
+constexpr int TrailKept = 40;
+QStringList trailKept;
+int trailNext = 0;
+QElapsedTimer trailClock;
+void keepTrail(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (context.category && std::strncmp(context.category, "sarvelon.", 9) == 0)
+    if (!context.category || std::strncmp(context.category, "sarvelon.", 9) != 0) {
+        qtHandler(type, context, text);
         return;
-    qtHandler(type, context, text);
+    }
+    const QString line = QString::number(trailClock.elapsed()) + QStringLiteral(" ms ") + text;
+    if (trailKept.size() < TrailKept)
+        trailKept << line;
+    else
+        trailKept[trailNext] = line;
+    trailNext = (trailNext + 1) % TrailKept;
+}
+
+// The kept lines, oldest first.
+QString lastTrail()
+{
+    QStringList lines;
+    for (int k = 0; k < trailKept.size(); ++k)
+        lines << trailKept[(trailNext + k) % trailKept.size()];
+    return lines.join(QLatin1Char('\n'));
 }
 
 // What one tenth of the run left behind.
@@ -234,7 +254,8 @@ void Soak::expectQuiet(const char *after)
 }
 
 // What a failed comparison of the grid with the matrix shows: the link's last word in the
-// status bar, and the cells that differ.
+// status bar, what was shown, the receive buffer, the trail's last lines, and the cells that
+// differ.
 QString Soak::differences(Controller *device, const char *what) const
 {
     core::CrosspointTable held;
@@ -242,14 +263,17 @@ QString Soak::differences(Controller *device, const char *what) const
                        .arg(QString::fromUtf8(what))
                        .arg(clicks)
                        .arg(form()->panelText(3), form()->panelText(5));
+    text += QStringLiteral("; messages \"%1\"; receive buffer \"%2\"")
+                .arg(Messages::texts().join(QLatin1Char('|')), QString::fromLatin1(form()->ReceiveBuffer().toPercentEncoding(" ,:#+%&")));
+    text += QStringLiteral("; the link's last words, at %1 ms:\n").arg(trailClock.elapsed()) + lastTrail() + QLatin1Char('\n');
     if (!device->read(held))
-        return text + QStringLiteral("; the matrix did not answer");
+        return text + QStringLiteral("the matrix did not answer");
     QStringList cells;
     for (int o = 1; o <= device->outputs(); ++o)
         for (int i = 1; i <= device->inputs(); ++i)
             if (held.get(o, i) != form()->CrosspointTable.get(o, i))
                 cells << QStringLiteral("%1/%2 %3->%4").arg(o).arg(i).arg(form()->CrosspointTable.get(o, i)).arg(held.get(o, i));
-    return text + QStringLiteral("; %1 cells differ (output/input console->matrix): %2").arg(cells.size()).arg(cells.mid(0, 12).join(QLatin1String(", ")));
+    return text + QStringLiteral("%1 cells differ (output/input console->matrix): %2").arg(cells.size()).arg(cells.mid(0, 12).join(QLatin1String(", ")));
 }
 
 bool Soak::start(QString &why)
@@ -603,7 +627,8 @@ private slots:
     void initTestCase()
     {
         Messages::setTestMode(true);
-        qtHandler = qInstallMessageHandler(dropTrail); // over the test library's own
+        trailClock.start();
+        qtHandler = qInstallMessageHandler(keepTrail); // over the test library's own
     }
     void soak_data();
     void soak();
