@@ -283,7 +283,10 @@ bool Soak::start(QString &why)
         return false;
     }
     m_dir.writeDelivered();
-    m_dir.setTimeout(250); // a serial load listens to "I" for the whole time-out
+    // A serial load listens to "I" for the whole time-out: short, for a run of many loads. In
+    // the sanitizer build a busy machine can hold the simulator's answer past 250 ms, and the
+    // console then says "矩阵连接失败!", as it should: twice that there.
+    m_dir.setTimeout(reliability::sanitizerBuild() ? 500 : 250);
     QDir().mkpath(m_dir.appDirectory() + QStringLiteral("ports"));
     if (!m_serialSim.start({QStringLiteral("--inputs"), QStringLiteral("8"), QStringLiteral("--outputs"), QStringLiteral("8"),
                             QStringLiteral("--audio"), QStringLiteral("--route-diagonal"), QStringLiteral("--pty-link"),
