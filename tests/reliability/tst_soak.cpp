@@ -251,9 +251,8 @@ void Soak::expectQuiet(const char *after)
 {
     const QStringList texts = shown();
     QVERIFY2(texts.isEmpty(), qPrintable(QStringLiteral("after %1: %2; the link's last words, at %3 ms:\n%4")
-                                             .arg(QLatin1String(after), texts.join(QLatin1Char('|')))
-                                             .arg(trailClock.elapsed())
-                                             .arg(lastTrail())));
+                                             .arg(QLatin1String(after), texts.join(QLatin1Char('|')),
+                                                  QString::number(trailClock.elapsed()), lastTrail())));
 }
 
 // What a failed comparison of the grid with the matrix shows: the link's last word in the
