@@ -52,7 +52,7 @@ check: deps
 	  ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The reliability suite with its long cases (the soak among them, the longest), in the
-# sanitizer build of make check, and its figures: one line of the suite's, one of the soak's
+# sanitizer build of make check, and its figures: one line of the suite's, one per row of the soak's
 # (scripts/reliability.sh).
 reliability: deps
 	cmake -S . -B $(CHECK) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVELON_SANITIZE=ON

@@ -18,17 +18,22 @@ using Outcome = link::DeviceLink::Outcome;
 
 void TForm1::RebuildTabs()
 {
+    // The catalogue is read before a tab goes: tables out of reach leave the tabs as they were.
+    QStringList names;
+    {
+        store::TableScope scope(Table1);
+        Table1.first();
+        while (!Table1.eof()) {
+            names << Table1.fieldByName(QStringLiteral("NAME")).asString();
+            Table1.next();
+        }
+    }
     const QSignalBlocker blocker(TabControl1);
     while (TabControl1->count() > 0)
         TabControl1->removeTab(0);
-    store::TableScope scope(Table1);
-    Table1.first();
-    StringGrid1->setVisible(!Table1.isEmpty());
-    Table1.first();
-    while (!Table1.eof()) {
-        TabControl1->addTab(Table1.fieldByName(QStringLiteral("NAME")).asString());
-        Table1.next();
-    }
+    StringGrid1->setVisible(!names.isEmpty());
+    for (const QString &name : names)
+        TabControl1->addTab(name);
     if (TabControl1->count() > 0)
         TabControl1->setCurrentIndex(0);
 }

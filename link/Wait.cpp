@@ -33,6 +33,16 @@ private:
 
 thread_local WaitLoop *WaitLoop::s_innermost = nullptr;
 
+// The time is up. What came before it may still wait in the queue: behind the work that used
+// the time (a long repaint on a busy machine), or passed on as a posted notice by the handler
+// of its socket. One more look sees it; nothing later is waited for.
+bool lastLook(const std::function<bool()> &condition)
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents();
+    return condition();
+}
+
 } // namespace
 
 void wakeWaits()
@@ -55,7 +65,7 @@ bool waitUntil(int ms, const std::function<bool()> &condition)
     for (;;) {
         const qint64 left = ms - clock.elapsed();
         if (left <= 0)
-            return false;
+            return lastLook(condition);
         const int deadline = loop.startTimer(static_cast<int>(left), Qt::PreciseTimer);
         // Returns when woken or at the deadline; at once, with -1, while the application
         // is quitting, which would otherwise turn this into a busy loop until the deadline.

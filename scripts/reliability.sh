@@ -3,7 +3,7 @@
 # sanitizer build of make check) and prints one line of figures: bad inputs tried, crashes,
 # sanitizer findings, kills, rows lost and the worst interface stall. The tests print
 # "RELIABILITY key=value" lines; this sums them (the stalls take their largest). The soak's
-# own line ("soak: ...") follows. The whole output goes to <build>/reliability.log.
+# own lines ("soak: ...", one per row) follow. The whole output goes to <build>/reliability.log.
 #
 #   bash scripts/reliability.sh build-check
 set -uo pipefail
@@ -51,7 +51,8 @@ if [ "$status" -ne 0 ]; then
 fi
 grep -E 'tests passed|Total Test time' "$log"
 echo "reliability: ${bad_inputs} bad inputs tried, ${crashes} crashes, ${findings} sanitizer findings, ${kills} kills, ${rows_lost} rows lost, worst interface stall ${stall} ms (update flood ${stall_update} ms, 10 MB junk flood ${stall_junk} ms)"
-soak=$(grep -oE 'soak: .*' "$log" | tail -1)
+# One line per row of the soak (its tables: SQLite files, a PostgreSQL server).
+soak=$(grep -E '^([0-9]+: )?soak: ' "$log" | sed -E 's/^[0-9]+: //')
 echo "${soak:-soak: no figures (see $log)}"
 
 [ "$status" -eq 0 ] && [ "$crashes" -eq 0 ] && [ "$findings" -eq 0 ] && [ "$rows_lost" -eq 0 ]

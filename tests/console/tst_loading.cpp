@@ -6,6 +6,8 @@
 #include "store/GbkText.h"
 
 #include <QApplication>
+#include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 
 using namespace consoletest;
@@ -31,6 +33,8 @@ private slots:
     void loadEndedEarlyLeavesNothingLive_data();
     void loadEndedEarlyLeavesNothingLive();
     void wheelOverTabsLoadsNothing();
+    void busyWindowUsedTheTimeout_data();
+    void busyWindowUsedTheTimeout();
 };
 
 void TestLoading::shapeAndCaptions()
@@ -455,6 +459,49 @@ void TestLoading::wheelOverTabsLoadsNothing()
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(c.form->CurrentMatrixName, QStringLiteral("A1"));
     QCOMPARE(c.sim.received(), QByteArray());
+}
+
+// The window's own work (a repaint of a large grid, on a slow machine) runs in the first
+// pass of a wait and outlasts its time-out, while the matrix answered at once: what came
+// meanwhile is seen, not taken for a matrix that did not answer. On a TCP matrix the stall
+// falls in the connection's wait, or in the status query's.
+void TestLoading::busyWindowUsedTheTimeout_data()
+{
+    QTest::addColumn<QString>("comType");
+    QTest::addColumn<QByteArray>("stallAfter"); // the end of the matrix's answer the window stalls at
+    QTest::newRow("tcp, the connection") << Tcp << QByteArray();
+    QTest::newRow("tcp, the status reply") << Tcp << QByteArray("\rI");
+    QTest::newRow("pty, the status reply") << Serial << QByteArray("\rI");
+}
+
+void TestLoading::busyWindowUsedTheTimeout()
+{
+    QFETCH(QString, comType);
+    QFETCH(QByteArray, stallAfter);
+    Console c(250);
+    loadRouted(c, QStringLiteral("VCA"), true, comType, {{Sim::Video, 2, 5}, {Sim::Audio, 3, 7}});
+    QCOMPARE(c.form->CrosspointTable.get(2, 5), 1);
+    c.sim.setRoute(Sim::Video, 2, 6);
+    const auto stall = [] { QThread::msleep(400); }; // the window's work, past the 250 ms
+    QMetaObject::Connection heard;
+    if (stallAfter.isEmpty()) {
+        QTimer::singleShot(0, stall); // the first pass of the load's first wait: the connection's
+    } else {
+        // Right as the matrix's answer is on its way: its bytes wait for the console.
+        heard = QObject::connect(&c.sim, &Sim::traffic, [&](const QString &, core::traffic::Direction direction, const QByteArray &bytes) {
+            if (direction == core::traffic::Direction::Received && bytes.endsWith(stallAfter))
+                stall();
+        });
+    }
+    c.form->TabControl1Change();
+    QObject::disconnect(heard);
+
+    QCOMPARE(messageLog(), QStringList());
+    QCOMPARE(c.form->panelText(3), u("联机状态:Online"));
+    QCOMPARE(c.form->panelText(5), QString());
+    QCOMPARE(c.form->CrosspointTable.get(2, 6), 1);
+    QCOMPARE(c.form->CrosspointTable.get(3, 7), 2);
+    QCOMPARE(c.grid()->Cells(2, 6), QStringLiteral(" V"));
 }
 
 QTEST_MAIN(TestLoading)

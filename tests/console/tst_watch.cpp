@@ -223,7 +223,8 @@ void TestWatch::changesWaitForTheExchange()
 }
 
 // The server stopped while the console works: routing and refreshes go on, the stored presets
-// read "预置场景", the refreshes' table error is told once and a table operation's once; back,
+// read "预置场景", the refreshes' table error is told once and a table operation's once (the
+// tabs stay as they are); back,
 // the descriptions show again and the next write is stored.
 void TestWatch::serverAwayWhileWorking()
 {
@@ -262,12 +263,18 @@ void TestWatch::serverAwayWhileWorking()
     Messages::queueInputAnswer(true, u("700"));
     c.form->N8->trigger();
     QCOMPARE(serverErrors().size(), 2);
+    // A change the watch heard just before the server went, acted on now: its own error, once,
+    // and the tabs stay as they were.
+    c.form->TablesChanged({u("MatrixDB.DB")});
+    QCOMPARE(serverErrors().size(), 3);
+    QCOMPARE(tabsOf(*c.form), QStringList{u("A1")});
+    QCOMPARE(c.form->CurrentMatrixName, u("A1"));
 
     QVERIFY(pg.start());
     QTRY_COMPARE_WITH_TIMEOUT(c.form->ListBox1->item(0)->text(), u("1:场景一"), ShowsWithinMs);
     Messages::queueInputAnswer(true, u("800"));
     c.form->N8->trigger();
-    QCOMPARE(serverErrors().size(), 2);
+    QCOMPARE(serverErrors().size(), 3);
     bool stored = false;
     for (const QStringList &row : c.dir.rows(u("Config.DB")))
         stored = stored || (row.value(0) == u("timeout") && row.value(1) == u("800"));

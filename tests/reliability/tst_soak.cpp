@@ -2,10 +2,12 @@
 // running as programs of their own, through a long stretch of an operator's work over the
 // demo catalogue: routed clicks, "更新状态" (some after another controller moved every route),
 // loads of each demo tab, changes in the matrix editor, bursts of "update" from another
-// controller, and the debug assistants opened and closed. After a warm-up of the first tenth
-// nothing may grow: resident memory, open file descriptors, threads, and the time a tenth
-// takes. make test runs a short plan (seconds) that checks the descriptors, the threads and
-// that nothing grows without bound; make reliability the long one with every figure.
+// controller, and the debug assistants opened and closed. A row with the tables on a
+// PostgreSQL server stops and starts the server halfway, and the console rides through it.
+// After a warm-up of the first tenth nothing may grow: resident memory, open file
+// descriptors, threads, and the time a tenth takes. make test runs a short plan (seconds)
+// that checks the descriptors, the threads and that nothing grows without bound; make
+// reliability the long one with every figure.
 
 #include "app/Startup.h"
 #include "console/Main.h"
@@ -13,6 +15,9 @@
 #include "tests/reliability/Figures.h"
 #include "tests/reliability/ProcessCounts.h"
 #include "tests/reliability/SoakDevices.h"
+#include "tests/support/PgCluster.h"
+#include "store/Table.h"
+#include "store/TableScope.h"
 #include "ui/Application.h"
 
 #include "catalogue/Marixedit.h"
@@ -63,43 +68,93 @@ struct Plan
 const Plan LongPlan{10, 35, 100, 15, 7, 200, 7, 20, 1000, 3 * 3600};
 const Plan ShortPlan{4, 1, 20, 3, 2, 30, 2, 3, 100, 240};
 
-// Where the tables live for a run. The SQLite files of the program folder, as shipped; a
-// variant with the tables on a server (restarted halfway through the run) takes the same two
-// steps.
+// Where the tables live for a run: the SQLite files of the program folder, as shipped, or a
+// schema on the test's own PostgreSQL server with the demo catalogue copied in (as
+// sarvelon-db copy does), stopped and started again halfway through the run.
 class TablePlace
 {
 public:
     virtual ~TablePlace() = default;
     virtual QString name() const = 0;
-    // After the delivered tables are written, before the console starts; false with why.
-    virtual bool prepare(testsupport::TempProgramFolder &dir, QString &why) = 0;
-    // Once, halfway through the run, between two tenths, with the console running.
-    virtual bool halfway(QString &why) = 0;
+    virtual testsupport::Engine engine() const = 0;
+    // Halfway through the run the tables go away and come back; false with why when they
+    // could not. Files never go away.
+    virtual bool goesAway() const = 0;
+    virtual bool goAway(QString &why) = 0;
+    virtual bool comeBack(QString &why) = 0;
 };
 
 class SqliteFiles : public TablePlace
 {
 public:
     QString name() const override { return QStringLiteral("sqlite"); }
-    bool prepare(testsupport::TempProgramFolder &, QString &) override { return true; }
-    bool halfway(QString &) override { return true; }
+    testsupport::Engine engine() const override { return testsupport::Engine::SQLite; }
+    bool goesAway() const override { return false; }
+    bool goAway(QString &) override { return true; }
+    bool comeBack(QString &) override { return true; }
+};
+
+// The same data folder and socket before and after: the server restarted, as an
+// administrator restarts it (a fast shutdown ends every connection).
+class ServerTables : public TablePlace
+{
+public:
+    QString name() const override { return QStringLiteral("postgres"); }
+    testsupport::Engine engine() const override { return testsupport::Engine::PostgreSQL; }
+    bool goesAway() const override { return true; }
+    bool goAway(QString &why) override
+    {
+        if (testsupport::PgCluster::instance().stop())
+            return true;
+        why = QStringLiteral("the test's PostgreSQL server did not stop");
+        return false;
+    }
+    bool comeBack(QString &why) override
+    {
+        if (testsupport::PgCluster::instance().start())
+            return true;
+        why = QStringLiteral("the test's PostgreSQL server did not start again");
+        return false;
+    }
 };
 
 std::unique_ptr<TablePlace> tablePlace(const QString &name)
 {
     if (name == QLatin1String("sqlite"))
         return std::make_unique<SqliteFiles>();
+    if (name == QLatin1String("postgres"))
+        return std::make_unique<ServerTables>();
     return nullptr;
 }
 
-// The console's own trail, made as shipped and dropped here: a line per byte exchanged would
-// be most of the log.
+// The console's own trail, made as shipped and kept here, its last lines only, for a failure
+// to show: a line per exchange would be most of the log.
 QtMessageHandler qtHandler = nullptr;
-void dropTrail(QtMsgType type, const QMessageLogContext &context, const QString &text)
+constexpr int TrailKept = 40;
+QStringList trailKept;
+int trailNext = 0;
+QElapsedTimer trailClock;
+void keepTrail(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (context.category && std::strncmp(context.category, "sarvelon.", 9) == 0)
+    if (!context.category || std::strncmp(context.category, "sarvelon.", 9) != 0) {
+        qtHandler(type, context, text);
         return;
-    qtHandler(type, context, text);
+    }
+    const QString line = QString::number(trailClock.elapsed()) + QStringLiteral(" ms ") + text;
+    if (trailKept.size() < TrailKept)
+        trailKept << line;
+    else
+        trailKept[trailNext] = line;
+    trailNext = (trailNext + 1) % TrailKept;
+}
+
+// The kept lines, oldest first.
+QString lastTrail()
+{
+    QStringList lines;
+    for (int k = 0; k < trailKept.size(); ++k)
+        lines << trailKept[(trailNext + k) % trailKept.size()];
+    return lines.join(QLatin1Char('\n'));
 }
 
 // What one tenth of the run left behind.
@@ -124,7 +179,7 @@ double median(std::vector<double> &values)
 class Soak
 {
 public:
-    Soak(const Plan &plan, TablePlace &place) : m_plan(plan), m_place(place), m_random(20261213) {}
+    Soak(const Plan &plan, TablePlace &place) : m_plan(plan), m_place(place), m_random(20261213), m_dir(place.engine()) {}
 
     ~Soak()
     {
@@ -138,7 +193,7 @@ public:
 
     // Counts of the work done.
     int clicks = 0, refreshes = 0, movedRefreshes = 0, loads = 0, editorChanges = 0, notices = 0,
-        assistantRuns = 0;
+        assistantRuns = 0, awayErrors = 0;
     std::vector<Tenth> tenths;
     Tenth before; // when the run started
     qint64 seconds = 0;
@@ -153,8 +208,12 @@ private:
     void burst(const QString &matrix);
     void editorSession();
     void assistants();
+    void halfway();
+    void describeFirstInput(const QString &matrix, const QString &desc);
     Tenth measure(double wall, double cpu);
-    static void expectQuiet(const char *after);
+    QStringList shown();
+    void expectQuiet(const char *after);
+    QString differences(Controller *device, const char *what) const;
 
     Plan m_plan;
     TablePlace &m_place;
@@ -165,19 +224,71 @@ private:
     Windows m_windows;
     int m_nextAssistants = 0;
     bool m_wideMask = false;
+    bool m_tablesAway = false;
     std::vector<double> m_clickTimes; // of the tenth under way
 };
 
+// What the console has shown since the records were last cleared. While the tables are
+// away, the error of tables out of reach is counted apart: the console shows it once for
+// each step that touches them (a change heard just before they went, read when they are away,
+// is one such step), and never anything else.
+QStringList Soak::shown()
+{
+    QStringList texts = Messages::texts();
+    if (m_tablesAway) {
+        const qsizetype before = texts.size();
+        texts.removeIf([](const QString &t) { return t.contains(QLatin1String("cannot be reached")); });
+        const int away = int(before - texts.size());
+        if (away > 1)
+            QTest::qFail(qPrintable(QStringLiteral("%1 errors of the tables away in one step").arg(away)), __FILE__, __LINE__);
+        awayErrors += away;
+        Messages::clearRecords(); // counted once; every caller is done with the records after it
+    }
+    return texts;
+}
+
 void Soak::expectQuiet(const char *after)
 {
-    const QStringList shown = Messages::texts();
-    QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("after %1: %2").arg(QLatin1String(after), shown.join(QLatin1Char('|')))));
+    const QStringList texts = shown();
+    QVERIFY2(texts.isEmpty(), qPrintable(QStringLiteral("after %1: %2; the link's last words, at %3 ms:\n%4")
+                                             .arg(QLatin1String(after), texts.join(QLatin1Char('|')),
+                                                  QString::number(trailClock.elapsed()), lastTrail())));
+}
+
+// What a failed comparison of the grid with the matrix shows: the link's last word in the
+// status bar, what was shown, the receive buffer, the trail's last lines, and the cells that
+// differ.
+QString Soak::differences(Controller *device, const char *what) const
+{
+    core::CrosspointTable held;
+    QString text = QStringLiteral("%1 is not what the matrix holds after %2 clicks; panel 3 \"%3\", panel 5 \"%4\"")
+                       .arg(QString::fromUtf8(what))
+                       .arg(clicks)
+                       .arg(form()->panelText(3), form()->panelText(5));
+    text += QStringLiteral("; messages \"%1\"; receive buffer \"%2\"")
+                .arg(Messages::texts().join(QLatin1Char('|')), QString::fromLatin1(form()->ReceiveBuffer().toPercentEncoding(" ,:#+%&")));
+    text += QStringLiteral("; the link's last words, at %1 ms:\n").arg(trailClock.elapsed()) + lastTrail() + QLatin1Char('\n');
+    if (!device->read(held))
+        return text + QStringLiteral("the matrix did not answer");
+    QStringList cells;
+    for (int o = 1; o <= device->outputs(); ++o)
+        for (int i = 1; i <= device->inputs(); ++i)
+            if (held.get(o, i) != form()->CrosspointTable.get(o, i))
+                cells << QStringLiteral("%1/%2 %3->%4").arg(o).arg(i).arg(form()->CrosspointTable.get(o, i)).arg(held.get(o, i));
+    return text + QStringLiteral("%1 cells differ (output/input console->matrix): %2").arg(cells.size()).arg(cells.mid(0, 12).join(QLatin1String(", ")));
 }
 
 bool Soak::start(QString &why)
 {
+    if (!m_dir.isValid()) { // the server could not be started: the row fails
+        why = m_dir.error();
+        return false;
+    }
     m_dir.writeDelivered();
-    m_dir.setTimeout(250); // a serial load listens to "I" for the whole time-out
+    // A serial load listens to "I" for the whole time-out: short, for a run of many loads. In
+    // the sanitizer build a busy machine can hold the simulator's answer past 250 ms, and the
+    // console then says "矩阵连接失败!", as it should: twice that there.
+    m_dir.setTimeout(reliability::sanitizerBuild() ? 500 : 250);
     QDir().mkpath(m_dir.appDirectory() + QStringLiteral("ports"));
     if (!m_serialSim.start({QStringLiteral("--inputs"), QStringLiteral("8"), QStringLiteral("--outputs"), QStringLiteral("8"),
                             QStringLiteral("--audio"), QStringLiteral("--route-diagonal"), QStringLiteral("--pty-link"),
@@ -196,8 +307,6 @@ bool Soak::start(QString &why)
                                                      .arg(NetworkMatrix));
     m_serial = std::make_unique<Controller>(m_serialSim.tcpPort(), 8, 8, false, true);
     m_network = std::make_unique<Controller>(m_networkSim.tcpPort(), 16, 16, true, true);
-    if (!m_place.prepare(m_dir, why))
-        return false;
 
     createWindows(m_windows, m_dir.appDirectory(), RemainingWindows::Now);
     TForm6 *login = m_windows.Form6;
@@ -233,7 +342,7 @@ void Soak::load(const QString &matrix)
     QCOMPARE(form()->CurrentMatrixName, matrix);
     expectQuiet("a load");
     if (Controller *device = controllerOf(matrix))
-        QVERIFY2(device->matches(form()->CrosspointTable), "the loaded grid is not what the matrix holds");
+        QVERIFY2(device->matches(form()->CrosspointTable), qPrintable(differences(device, "the loaded grid")));
 }
 
 void Soak::click(int output, int input)
@@ -264,9 +373,9 @@ void Soak::refresh(bool moveFirst)
     }
     form()->Button2->click();
     ++refreshes;
-    QCOMPARE(Messages::texts(), QStringList{Updated});
+    QCOMPARE(shown(), QStringList{Updated});
     Messages::clearRecords();
-    QVERIFY2(device->matches(form()->CrosspointTable), "after 更新状态 the grid is not what the matrix holds");
+    QVERIFY2(device->matches(form()->CrosspointTable), qPrintable(differences(device, "after 更新状态 the grid")));
 }
 
 // Another controller changes the loaded matrix many times in a row; the console reads the
@@ -279,7 +388,7 @@ void Soak::burst(const QString &matrix)
     notices += m_plan.noticesPerBurst;
     QTRY_VERIFY_WITH_TIMEOUT(device->matches(form()->CrosspointTable), 10000);
     QTest::qWait(link::DeviceLink::MinUpdateInterval + 100); // a refresh held back runs too
-    QVERIFY2(device->matches(form()->CrosspointTable), "after the update burst the grid is not what the matrix holds");
+    QVERIFY2(device->matches(form()->CrosspointTable), qPrintable(differences(device, "after the update burst the grid")));
     expectQuiet("an update burst");
 }
 
@@ -351,6 +460,81 @@ void Soak::workOn(const QString &matrix)
     }
 }
 
+// Another position describes the first input of a matrix; the channel table is changed
+// through a handle of its own, as another console's would.
+void Soak::describeFirstInput(const QString &matrix, const QString &desc)
+{
+    store::Table channels;
+    channels.setDatabaseName(m_dir.databaseFolder());
+    channels.setTableName(QStringLiteral("ChannelDescDB.DB"));
+    channels.setFilter(QStringLiteral("MatrixName = '") + matrix + QLatin1Char('\''));
+    channels.setFiltered(true);
+    store::TableScope scope(channels);
+    for (channels.first(); !channels.eof(); channels.next()) {
+        if (channels.fieldByName(QStringLiteral("ChannelType")).asString() == QLatin1String("In")
+            && channels.fieldByName(QStringLiteral("ChannelNo")).asInteger() == 1) {
+            channels.edit();
+            channels.fieldByName(QStringLiteral("Desc")).setAsString(desc);
+            channels.post();
+            return;
+        }
+    }
+    QFAIL("the matrix has no row for its first input");
+}
+
+// Halfway, the tables go away and come back (the server stopped and started again). Meanwhile
+// the loaded matrix is routed and read back as ever, while a load, which reads the catalogue,
+// gives the one error of tables out of reach and loads nothing. Once they are back the console
+// reads them anew by itself (and so does the load it could not do), hears another position's
+// change again, and the matrix editor stores its changes.
+void Soak::halfway()
+{
+    QString why;
+    QVERIFY2(m_place.goAway(why), qPrintable(why));
+    m_tablesAway = m_place.goesAway();
+    QCOMPARE(form()->CurrentMatrixName, SerialMatrix);
+    for (int k = 0; k < 10 && !QTest::currentTestFailed(); ++k)
+        click(int(m_random.bounded(8)) + 1, int(m_random.bounded(8)) + 1);
+    if (!QTest::currentTestFailed())
+        refresh(false);
+    if (QTest::currentTestFailed())
+        return;
+    if (m_tablesAway) {
+        QTabBar *tabs = form()->TabControl1;
+        int network = -1;
+        for (int i = 0; i < tabs->count(); ++i)
+            network = tabs->tabText(i) == NetworkMatrix ? i : network;
+        QVERIFY2(network >= 0, "the tabs went with the tables");
+        const int before = awayErrors;
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(network).center());
+        expectQuiet("a load while the tables are away");
+        QCOMPARE(awayErrors, before + 1);
+        QVERIFY(form()->CurrentMatrixName.isEmpty());
+        m_tablesAway = false;
+    }
+    QVERIFY2(m_place.comeBack(why), qPrintable(why));
+    if (m_place.goesAway()) {
+        // The watch listens again within seconds and names every table: the console loads
+        // the tab it shows.
+        QTRY_COMPARE_WITH_TIMEOUT(form()->CurrentMatrixName, NetworkMatrix, 15000);
+        ++loads;
+        expectQuiet("the tables coming back");
+        QVERIFY2(m_network->matches(form()->CrosspointTable), qPrintable(differences(m_network.get(), "the grid loaded when the tables came back")));
+    } else {
+        load(NetworkMatrix);
+    }
+    if (QTest::currentTestFailed())
+        return;
+    for (const QString &desc : {QStringLiteral("回来的摄像机"), QStringLiteral("摄像机1")}) {
+        describeFirstInput(NetworkMatrix, desc);
+        QTRY_COMPARE_WITH_TIMEOUT(form()->ListBox2->item(0)->text(), desc, 10000);
+    }
+    expectQuiet("another position's change");
+    editorSession();
+    if (!QTest::currentTestFailed())
+        load(SerialMatrix); // the next tenth starts as the others, on the first matrix
+}
+
 Tenth Soak::measure(double wall, double cpu)
 {
     Tenth t;
@@ -376,6 +560,8 @@ void Soak::run()
         QElapsedTimer clock;
         clock.start();
         const double cpu0 = reliability::cpuSeconds();
+        if (tenth == m_plan.tenths / 2)
+            halfway(); // in the tenth's time, as any other work
         for (int r = 0; r < m_plan.roundsPerTenth && !QTest::currentTestFailed(); ++r, ++round) {
             for (const QString &matrix : {SerialMatrix, OfflineMatrix, NetworkMatrix}) {
                 workOn(matrix);
@@ -398,10 +584,6 @@ void Soak::run()
                     "%d fds, %d threads, %d clicks so far\n",
                     tenth + 1, t.wall, t.cpu, t.medianClick * 1e3, t.residentKb, t.heapBytes / 1024, t.fds, t.threads, clicks);
         std::fflush(stdout);
-        if (tenth == m_plan.tenths / 2 - 1) {
-            QString why;
-            QVERIFY2(m_place.halfway(why), qPrintable(why));
-        }
     }
     seconds = whole.elapsed() / 1000;
 }
@@ -418,7 +600,7 @@ QString Soak::line() const
         slowestClick = std::max(slowestClick, t.medianClick / first.medianClick);
     }
     return QStringLiteral("soak: %1 tables, %2 clicks, %3 refreshes (%4 after every route moved), %5 loads, "
-                          "%6 editor changes, %7 \"update\" from another controller, the assistants %8 times, %9 s; "
+                          "%6 editor changes, %7 \"update\" from another controller, the assistants %8 times%19, %9 s; "
                           "after the first tenth: resident memory %10 KiB, heap %11 KiB, fds %12 -> %13, threads %14 -> %15; "
                           "slowest tenth against the first %16 (wall), %17 (cpu), median click %18")
         .arg(m_place.name())
@@ -438,7 +620,8 @@ QString Soak::line() const
         .arg(last.threads)
         .arg(slowestWall, 0, 'f', 2)
         .arg(slowestCpu, 0, 'f', 2)
-        .arg(slowestClick, 0, 'f', 2);
+        .arg(slowestClick, 0, 'f', 2)
+        .arg(m_place.goesAway() ? QStringLiteral(", the server restarted once halfway (%1 errors of the tables away shown)").arg(awayErrors) : QString());
 }
 
 class TestSoak : public QObject
@@ -449,7 +632,8 @@ private slots:
     void initTestCase()
     {
         Messages::setTestMode(true);
-        qtHandler = qInstallMessageHandler(dropTrail); // over the test library's own
+        trailClock.start();
+        qtHandler = qInstallMessageHandler(keepTrail); // over the test library's own
     }
     void soak_data();
     void soak();
@@ -459,6 +643,7 @@ void TestSoak::soak_data()
 {
     QTest::addColumn<QString>("tables");
     QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgres") << QStringLiteral("postgres");
 }
 
 void TestSoak::soak()
@@ -511,9 +696,6 @@ int main(int argc, char **argv)
     // The remembered login goes to a folder of the run's own, never the user's.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    // The long plan runs far past the test library's five minutes per function; the soak's
-    // own watchdog ends a hang.
-    qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qint64(LongPlan.watchdogSeconds + 60) * 1000));
     // The long plan runs far past the test library's five minutes per function; the soak's
     // own watchdog ends a hang.
     qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qint64(LongPlan.watchdogSeconds + 60) * 1000));
